@@ -1,0 +1,33 @@
+// Module information and localisation: the language module, the version
+// strings of a module file and its build-date line.
+#pragma once
+#include <windows.h>
+
+#include "text.h"
+
+// String values of a version resource, in key order.
+struct TStringFileInfoW {
+    TText CompanyName;
+    TText FileDescription;
+    TText FileVersion;
+    TText InternalName;
+    TText LegalCopyright;
+    TText LegalTrademarks;
+    TText OriginalFileName;
+    TText ProductName;
+    TText ProductVersion;
+    TText Comments;
+    TText PrivateBuild;
+    TText SpecialBuild;
+    TText LanguageName;
+    TText LanguageID;
+};
+
+void LoadLanguageModule() noexcept;
+void FreeLanguageModule() noexcept;
+
+// A string-table entry of StringModule, used as a format.
+TText LoadModuleString(UINT id) noexcept;
+
+void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept;
+void FileBuildDateText(const TText& fileName, TText& text) noexcept;

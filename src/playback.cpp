@@ -1,0 +1,186 @@
+#include "playback.h"
+
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include "plugin.h"
+#include "settings.h"
+
+const wchar_t kHotKeyWindowClass[] = L"TWinampQuindleForm";
+
+namespace {
+
+uint32_t RandSeed;
+
+constexpr UINT kTimerPeriodMs = 1000;
+
+LRESULT AskPlayer(WPARAM wParam, LPARAM request) noexcept {
+    return SendMessageW(Plugin.hwndParent, WM_WA_IPC, wParam, request);
+}
+
+void OnPlayerCommand(WPARAM wParam) noexcept {
+    if (HIWORD(wParam) == 0 && LOWORD(wParam) == WINAMP_BUTTON4) KillAdvanceTimer();
+}
+
+// The start of a track that lasts `length` ms, `percent` into it. The product
+// is taken in 64 bits; a start beyond the 32-bit range (only hand-edited
+// percentages give one) is held at the nearest 32-bit value.
+int32_t PositionFromPercent(int32_t percent, int32_t length) noexcept {
+    const int64_t start = static_cast<int64_t>(percent) * length / 100;
+    if (start > INT32_MAX) return INT32_MAX;
+    if (start < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(start);
+}
+
+int32_t TrackLength() noexcept {
+    const int32_t length = static_cast<int32_t>(AskPlayer(OUTPUT_TIME_LENGTH, IPC_GETOUTPUTTIME));
+    return length == -1 ? 0 : length;
+}
+
+}  // namespace
+
+LRESULT CALLBACK PlayerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    switch (msg) {
+    case WM_COMMAND:
+        OnPlayerCommand(wParam);
+        break;
+    case WM_WA_IPC:
+        if (lParam == IPC_PLAYING_FILEW) OnPlayingFile(hwnd, msg, wParam, lParam);
+        break;
+    case WM_WA_MPEG_EOF:
+        KillAdvanceTimer();
+        break;
+    }
+    return CallWindowProcW(State.PrevPlayerWndProc, hwnd, msg, wParam, lParam);
+}
+
+void OnPlayingFile(HWND, UINT, WPARAM, LPARAM) noexcept {
+    KillAdvanceTimer();
+    if (Settings.EnableQuindle == 0) return;
+    const int32_t start = StartPosition();
+    AskPlayer(static_cast<WPARAM>(start), IPC_JUMPTOTIME);
+    if (Settings.EnableTimer != 0)
+        State.AdvanceTimerId = timeSetEvent(kTimerPeriodMs, 0, AdvanceTimerProc,
+                                            static_cast<DWORD_PTR>(start), TIME_PERIODIC);
+}
+
+int32_t StartPosition() noexcept {
+    switch (Settings.PlayType) {
+    case ptFromPosition:
+        return PositionFromPercent(Settings.PlayPos, TrackLength());
+    case ptFromRandom:
+        return static_cast<int32_t>(RandomBelow(static_cast<uint32_t>(TrackLength())));
+    case ptFromSecond:
+        // Wraps as 32-bit two's complement, as the player's own arithmetic would.
+        return static_cast<int32_t>(static_cast<uint32_t>(Settings.PlaySec) * 1000u);
+    default:
+        return 0;
+    }
+}
+
+uint32_t RandomBelow(uint32_t n) noexcept {
+    RandSeed = RandSeed * 134775813u + 1u;
+    return static_cast<uint32_t>((static_cast<uint64_t>(RandSeed) * n) >> 32);
+}
+
+void CALLBACK AdvanceTimerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) noexcept {
+    const uint32_t position = static_cast<uint32_t>(AskPlayer(OUTPUT_TIME_POSITION, IPC_GETOUTPUTTIME));
+    const uint32_t elapsed = (position - static_cast<uint32_t>(user)) / 1000u;
+    if (elapsed < static_cast<uint32_t>(Settings.TimerValue)) return;
+    const LRESULT count = AskPlayer(0, IPC_GETLISTLENGTH);
+    const LRESULT index = AskPlayer(0, IPC_GETLISTPOS);
+    const WORD command = count == index + 1 ? WINAMP_BUTTON4 : WINAMP_BUTTON5;
+    SendMessageW(Plugin.hwndParent, WM_COMMAND, command, 0);
+}
+
+void KillAdvanceTimer() noexcept {
+    if (State.AdvanceTimerId == 0) return;
+    timeKillEvent(State.AdvanceTimerId);
+    State.AdvanceTimerId = 0;
+}
+
+// --- Hot-key window -------------------------------------------------------
+
+namespace {
+
+bool HotKeyClassRegistered() noexcept {
+    WNDCLASSEXW info;
+    info.cbSize = sizeof(info);
+    return GetClassInfoExW(OwnModule(), kHotKeyWindowClass, &info) != 0;
+}
+
+void OnHotKey(WPARAM wParam) noexcept {
+    if (LOWORD(wParam) != kToggleHotKeyId) return;
+    Settings.EnableQuindle = (Settings.EnableQuindle ^ 1) & 0x7F;
+    if (Settings.EnableQuindle == 0) KillAdvanceTimer();
+}
+
+void OnHotKeyWindowDestroy(HWND hwnd) noexcept {
+    // DestroyWindow delivers WM_DESTROY here once more; the second call fails harmlessly.
+    DestroyWindow(hwnd);
+    State.HotKeyWindow = nullptr;
+}
+
+}  // namespace
+
+void CreateHotKeyWindow() noexcept {
+    if (HotKeyClassRegistered()) return;
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = HotKeyWndProc;
+    windowClass.hInstance = OwnModule();
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kHotKeyWindowClass;
+    if (RegisterClassExW(&windowClass) == 0) return;
+    // Window creation may change the x87 control word or leave exception flags
+    // pending; the player's floating-point state is put back as it was.
+    unsigned short controlWord;
+    __asm__ volatile("fnstcw %0" : "=m"(controlWord));
+    State.HotKeyWindow = CreateWindowExW(WS_EX_TOPMOST, kHotKeyWindowClass, kHotKeyWindowClass,
+                                         WS_POPUP | WS_CHILD, 0, 0, 0, 0, nullptr, nullptr,
+                                         OwnModule(), nullptr);
+    __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(controlWord));
+    if (!State.HotKeyWindow) return;
+    RegisterToggleHotKey();
+}
+
+void RegisterToggleHotKey() noexcept {
+    const WORD hotKey = LOWORD(Settings.HotKey);
+    RegisterHotKey(State.HotKeyWindow, kToggleHotKeyId, HotKeyToModifiers(hotKey), LOBYTE(hotKey));
+}
+
+void ReregisterToggleHotKey() noexcept {
+    if (!State.HotKeyWindow) return;
+    UnregisterHotKey(State.HotKeyWindow, kToggleHotKeyId);
+    RegisterToggleHotKey();
+}
+
+void DestroyHotKeyWindow() noexcept {
+    if (State.HotKeyWindow) {
+        UnregisterHotKey(State.HotKeyWindow, kToggleHotKeyId);
+        SendMessageW(State.HotKeyWindow, WM_DESTROY, 0, 0);
+    }
+    if (HotKeyClassRegistered()) UnregisterClassW(kHotKeyWindowClass, OwnModule());
+}
+
+UINT HotKeyToModifiers(WORD hotKey) noexcept {
+    const BYTE flags = HIBYTE(hotKey);
+    UINT modifiers = 0;
+    if (flags & HOTKEYF_ALT) modifiers |= MOD_ALT;
+    if (flags & HOTKEYF_SHIFT) modifiers |= MOD_SHIFT;
+    if (flags & HOTKEYF_CONTROL) modifiers |= MOD_CONTROL;
+    return modifiers;
+}
+
+LRESULT CALLBACK HotKeyWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    switch (msg) {
+    case WM_DESTROY:
+        OnHotKeyWindowDestroy(hwnd);
+        return 0;
+    case WM_HOTKEY:
+        OnHotKey(wParam);
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}

@@ -1,0 +1,69 @@
+#include "plugin.h"
+
+#include <commctrl.h>
+
+#include "modinfo.h"
+#include "playback.h"
+#include "prefs.h"
+#include "settings.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+TGeneralPurposePlugin Plugin;
+TPluginState State;
+
+namespace {
+
+const char kDescription[] = "Winamp Quindle Module v1.2";
+
+using InitCommonControlsExProc = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+
+void InitCommonControlSet() noexcept {
+    InitCommonControls();
+    HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
+    if (!comctl) return;
+    // Looked up by name: older comctl32 builds lack it.
+    auto initEx = reinterpret_cast<InitCommonControlsExProc>(
+        reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")));
+    if (!initEx) return;
+    INITCOMMONCONTROLSEX classes;
+    classes.dwSize = sizeof(classes);
+    classes.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
+    initEx(&classes);
+}
+
+}  // namespace
+
+HINSTANCE OwnModule() noexcept { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+
+extern "C" __declspec(dllexport) TGeneralPurposePlugin* winampGetGeneralPurposePlugin() noexcept {
+    Plugin = TGeneralPurposePlugin{};
+    Plugin.version = GPPHDR_VER;
+    Plugin.description = kDescription;
+    Plugin.init = PluginInit;
+    Plugin.config = PluginConfig;
+    Plugin.quit = PluginQuit;
+    return &Plugin;
+}
+
+int PluginInit() noexcept {
+    State.PrevPlayerWndProc =
+        reinterpret_cast<WNDPROC>(GetWindowLongW(Plugin.hwndParent, GWL_WNDPROC));
+    SetWindowLongW(Plugin.hwndParent, GWL_WNDPROC, reinterpret_cast<LONG>(PlayerWndProc));
+    LoadSettings();
+    InitCommonControlSet();
+    CreateHotKeyWindow();
+    LoadLanguageModule();
+    return 0;
+}
+
+void PluginConfig() noexcept {
+    DialogBoxParamW(State.StringModule, MAKEINTRESOURCEW(1), GetForegroundWindow(), PrefsDlgProc, 0);
+}
+
+void PluginQuit() noexcept {
+    KillAdvanceTimer();
+    DestroyHotKeyWindow();
+    FreeLanguageModule();
+    SetWindowLongW(Plugin.hwndParent, GWL_WNDPROC, reinterpret_cast<LONG>(State.PrevPlayerWndProc));
+}

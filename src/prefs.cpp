@@ -1,0 +1,3 @@
+#include "prefs.h"
+
+INT_PTR CALLBACK PrefsDlgProc(HWND, UINT, WPARAM, LPARAM) noexcept { return 0; }

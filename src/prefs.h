@@ -1,0 +1,5 @@
+// The preferences dialog procedure.
+#pragma once
+#include <windows.h>
+
+INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;

@@ -1,0 +1,1 @@
+quindle_test(test_lifecycle SOURCES test_lifecycle.cpp)

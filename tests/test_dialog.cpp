@@ -96,20 +96,22 @@ protected:
         return ReadFileBytes(SettingsPath(), bytes) ? bytes : std::string("<absent>");
     }
 
-    // Starts the plug-in; `language` names a fixture directory with a gen_quindle.lng.
-    void Start(const wchar_t* language = kTemplateSource) {
+    // Starts a plug-in in a player of its own that shares this test's
+    // settings directory; `language` names a fixture directory that holds a
+    // gen_quindle.lng.
+    void StartIn(PlayerHost& player, LoadedPlugin& instance, const wchar_t* language = nullptr) {
+        player.iniDirectory = host.iniDirectory;
         if (language) {
-            host.languageDirectoryNull = false;
-            host.languageDirectory = ProgramDirectory() + L"\\fixtures\\" + language;
+            player.languageDirectoryNull = false;
+            player.languageDirectory = ProgramDirectory() + L"\\fixtures\\" + language;
         }
-        ASSERT_TRUE(plugin.Loaded());
-        plugin.Init(host.Window());
+        ASSERT_TRUE(instance.Loaded());
+        instance.Init(player.Window());
+    }
+    void Start(const wchar_t* language = nullptr) {
+        StartIn(host, plugin, language);
         started = true;
     }
-
-    // The dialog's template comes from this language module until the
-    // plug-in's own template is there.
-    static constexpr const wchar_t* kTemplateSource = L"dialog_full";
 
     TempDirectory directory;
     PlayerHost host;
@@ -150,11 +152,8 @@ TEST_F(DialogTest, OpeningShowsTheSettings) {
         DeleteFileW(SettingsPath().c_str());
         if (c.file != "<absent>") WriteSettings(c.file);
         PlayerHost player;
-        player.iniDirectory = host.iniDirectory;
-        player.languageDirectoryNull = false;
-        player.languageDirectory = ProgramDirectory() + L"\\fixtures\\" + kTemplateSource;
         LoadedPlugin instance;
-        instance.Init(player.Window());
+        StartIn(player, instance);
         View shown{};
         EXPECT_TRUE(RunDialog(instance, [&](HWND d) {
             shown = ViewOf(d);
@@ -216,11 +215,8 @@ TEST_F(DialogTest, OkWithUntouchedControlsWritesAllSevenKeys) {
         DeleteFileW(SettingsPath().c_str());
         if (c.before != "<absent>") WriteSettings(c.before);
         PlayerHost player;
-        player.iniDirectory = host.iniDirectory;
-        player.languageDirectoryNull = false;
-        player.languageDirectory = ProgramDirectory() + L"\\fixtures\\" + kTemplateSource;
         LoadedPlugin instance;
-        instance.Init(player.Window());
+        StartIn(player, instance);
         bool closed = false;
         EXPECT_TRUE(RunDialog(instance, [&](HWND d) {
             Click(d, IDOK);
@@ -296,11 +292,8 @@ TEST_F(DialogTest, CancelEscAndCloseBoxChangeNothing) {
             DeleteFileW(SettingsPath().c_str());
             if (withFile) WriteSettings(stored);
             PlayerHost player;
-            player.iniDirectory = host.iniDirectory;
-            player.languageDirectoryNull = false;
-            player.languageDirectory = ProgramDirectory() + L"\\fixtures\\" + kTemplateSource;
             LoadedPlugin instance;
-            instance.Init(player.Window());
+            StartIn(player, instance);
             const DWORD claimBefore = HotKeyClaim('E');
             EXPECT_TRUE(RunDialog(instance, [&](HWND d) {
                 Click(d, IDC_ENABLE);
@@ -389,6 +382,148 @@ TEST_F(DialogTest, HeaderLinesAndEnableBoxGetTheirOwnFonts) {
     }
     EXPECT_EQ(dialogFontAfterClose, static_cast<DWORD>(OBJ_FONT)) << "closing leaves the dialog's own font alone";
     EXPECT_EQ(Height(7), -9) << "the screen has 96 dots per inch";
+}
+
+struct IconSize {
+    bool alive;
+    int width, height;
+};
+
+IconSize SizeOf(HICON icon) {
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info)) return {false, 0, 0};
+    BITMAP bits = {};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bits), &bits);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return {true, bits.bmWidth, info.hbmColor ? bits.bmHeight : bits.bmHeight / 2};
+}
+
+SIZE BitmapSize(HBITMAP bitmap) {
+    BITMAP bits = {};
+    if (!GetObjectW(bitmap, sizeof(bits), &bits)) return {0, 0};
+    return {bits.bmWidth, bits.bmHeight};
+}
+
+TEST_F(DialogTest, EveryClosingReleasesWhatTheOpeningMade) {
+    struct Way {
+        const char* name;
+        void (*close)(HWND);
+    };
+    const Way ways[] = {
+        {"OK", [](HWND d) { Click(d, IDOK); }},
+        {"Cancel", [](HWND d) { Click(d, IDCANCEL); }},
+        {"Esc", [](HWND d) { PostKey(GetDlgItem(d, IDC_ENABLE), VK_ESCAPE); }},
+        {"close box", [](HWND d) { SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    Start();
+    const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    constexpr int kOpenings = 100;
+    for (int opening = 0; opening < kOpenings; ++opening) {
+        const Way& way = ways[opening % 4];
+        SCOPED_TRACE(std::string(way.name) + ", opening " + std::to_string(opening));
+        Opened o{};
+        IconSize icon{};
+        SIZE banner{};
+        ASSERT_TRUE(RunDialog(plugin, [&](HWND d) {
+            o = ObjectsOf(d);
+            icon = SizeOf(o.icon);
+            banner = BitmapSize(o.banner);
+            way.close(d);
+        }));
+        ASSERT_TRUE(icon.alive) << "the small icon is set";
+        EXPECT_EQ(icon.width, 16);
+        EXPECT_EQ(icon.height, 16);
+        EXPECT_EQ(banner.cx, 278);
+        EXPECT_EQ(banner.cy, 52);
+        EXPECT_FALSE(SizeOf(o.icon).alive) << "icon destroyed";
+        EXPECT_EQ(GetObjectType(o.banner), 0u) << "banner deleted";
+        EXPECT_EQ(GetObjectType(o.titleFont), 0u);
+        EXPECT_EQ(GetObjectType(o.makerFont), 0u);
+        EXPECT_EQ(GetObjectType(o.enableFont), 0u);
+        if (HasFailure()) break;
+    }
+    // Wine's GetGuiResources answers 0; Windows counts the objects.
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), userBefore);
+}
+
+// --- Language modules ---------------------------------------------------------------
+
+TEST_F(DialogTest, TemplateAndWordingComeFromTheLanguageModule) {
+    struct Case {
+        const wchar_t* language;
+        std::wstring caption, enable, cancel;
+    };
+    const Case cases[] = {
+        {nullptr, L"Winamp Quindle: Preferences", L"Enable plugin Winamp Quindle", L"Отмена"},
+        {L"dialog_full", L"Winamp Quindle : réglages", L"Activer Winamp Quindle", L"Annuler"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language ? Narrow(c.language) : std::string("own module"));
+        PlayerHost player;
+        LoadedPlugin instance;
+        StartIn(player, instance, c.language);
+        std::wstring caption, enable, cancel;
+        IconSize icon{};
+        SIZE banner{};
+        RunDialog(instance, [&](HWND d) {
+            caption = WindowText(d);
+            enable = ItemText(d, IDC_ENABLE);
+            cancel = ItemText(d, IDCANCEL);
+            const Opened o = ObjectsOf(d);
+            icon = SizeOf(o.icon);
+            banner = BitmapSize(o.banner);
+            Click(d, IDCANCEL);
+        });
+        instance.Quit();
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(enable, c.enable);
+        EXPECT_EQ(cancel, c.cancel);
+        // The language module carries no pictures: these are the plug-in's own.
+        EXPECT_TRUE(icon.alive);
+        EXPECT_EQ(icon.width, 16);
+        EXPECT_EQ(banner.cx, 278);
+        EXPECT_EQ(banner.cy, 52);
+    }
+}
+
+TEST_F(DialogTest, TemplateLackingControlsStoresZeroForWhatItLacks) {
+    // The template has the two boxes, the timer edit without its up-down and
+    // the rules "from position" and "from random" only.
+    struct Case {
+        const char* name;
+        int clickRule;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"no present rule selected: the rule is kept", 0, IniFile(1, 0, 1, 0, 2, 0, 0)},
+        {"a present rule selected", IDC_FROM_RANDOM, IniFile(1, 0, 1, 0, 3, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings(IniFile(1, kCtrlAlt | 'P', 1, 30, 2, 40, 50));
+        PlayerHost player;
+        LoadedPlugin instance;
+        StartIn(player, instance, L"dialog_partial");
+        ASSERT_EQ(HotKeyClaim('P'), 1409u);
+        std::wstring caption;
+        int enable = -1, timer = -1;
+        EXPECT_TRUE(RunDialog(instance, [&](HWND d) {
+            caption = WindowText(d);
+            enable = static_cast<int>(Item(d, IDC_ENABLE, BM_GETCHECK));
+            timer = static_cast<int>(Item(d, IDC_TIMER_ENABLE, BM_GETCHECK));
+            if (c.clickRule) Click(d, c.clickRule);
+            Click(d, IDOK);
+        }));
+        EXPECT_EQ(caption, L"Quindle : réglages abrégés");
+        EXPECT_EQ(enable, BST_CHECKED);
+        EXPECT_EQ(timer, BST_CHECKED);
+        EXPECT_EQ(Settings(), c.after);
+        EXPECT_EQ(HotKeyClaim('P'), 0u) << "no hot key control: hot key 0, the old one given up";
+        instance.Quit();
+    }
 }
 
 }  // namespace

@@ -451,6 +451,51 @@ TEST_F(DialogTest, EveryClosingReleasesWhatTheOpeningMade) {
 
 // --- Language modules ---------------------------------------------------------------
 
+// The last-write time of the plug-in's file as the date line shows it in UTC.
+std::wstring FileTimeFields(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    SYSTEMTIME t = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        !FileTimeToSystemTime(&data.ftLastWriteTime, &t))
+        return L"<no file time>";
+    wchar_t text[64];
+    swprintf(text, 64, L"%02u:%02u:%02u %02u/%02u/%04u", t.wHour, t.wMinute, t.wSecond, t.wDay, t.wMonth,
+             t.wYear);
+    return text;
+}
+
+TEST_F(DialogTest, HeaderLinesShowNameVersionMakerAndBuildDate) {
+    struct Case {
+        const wchar_t* language;
+        std::wstring title, maker, datePrefix;
+    };
+    const Case cases[] = {
+        {nullptr, L"Winamp Quindle Module v1.2.0.0", L"Made by The Quindle developers", L"Build date: "},
+        {L"dialog_full", L"Winamp Quindle Module, version 1.2.0.0", L"Réalisé par The Quindle developers",
+         L"Compilé le "},
+        {L"dialog_partial", L"Winamp Quindle Module, version 1.2.0.0", L"", L"Compilé le "},
+    };
+    const std::wstring fields = FileTimeFields(LoadedPlugin::DefaultPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language ? Narrow(c.language) : std::string("own module"));
+        PlayerHost player;
+        LoadedPlugin instance;
+        StartIn(player, instance, c.language);
+        std::wstring title, maker, date;
+        RunDialog(instance, [&](HWND d) {
+            title = ItemText(d, IDC_TITLE);
+            maker = ItemText(d, IDC_MAKER);
+            date = ItemText(d, IDC_BUILD_DATE);
+            Click(d, IDCANCEL);
+        });
+        instance.Quit();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(maker, c.maker);
+        EXPECT_EQ(date, c.datePrefix + fields);
+    }
+}
+
+
 TEST_F(DialogTest, TemplateAndWordingComeFromTheLanguageModule) {
     struct Case {
         const wchar_t* language;

@@ -241,8 +241,11 @@ TEST_F(DialogTest, OkStoresWhatTheControlsHold) {
         Type(d, IDC_TIMER_EDIT, L"12x34");
         SetDlgItemTextW(d, IDC_SECOND_EDIT, L"");
         Type(d, IDC_SECOND_EDIT, L"998");
-        // The up-down steps its buddy: 998 up to 999, then wraps to 0 and 1.
-        Item(d, IDC_SECOND_SPIN, UDM_SETPOS32, 0, Item(d, IDC_SECOND_SPIN, UDM_GETPOS32) + 1);
+        // The arrow keys step the buddy: 998 up to 999, then wrap to 0 and 1.
+        for (int press = 0; press < 3; ++press) {
+            Item(d, IDC_SECOND_EDIT, WM_KEYDOWN, VK_UP, 1);
+            Item(d, IDC_SECOND_EDIT, WM_KEYUP, VK_UP, 0xC0000001);
+        }
         const HWND track = GetDlgItem(d, IDC_POSITION_TRACK);
         SendMessageW(track, TBM_SETPOS, TRUE, 64);
         SendMessageW(d, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 64), reinterpret_cast<LPARAM>(track));
@@ -250,8 +253,8 @@ TEST_F(DialogTest, OkStoresWhatTheControlsHold) {
         shown = ViewOf(d);
         Click(d, IDOK);
     });
-    EXPECT_EQ(shown, (View{1, 1, 0, 1, 0, kCtrlAlt | 'L', L"123", L"999", 64, L"64%"}));
-    EXPECT_EQ(Settings(), IniFile(1, kCtrlAlt | 'L', 1, 123, 2, 64, 999));
+    EXPECT_EQ(shown, (View{1, 1, 0, 1, 0, kCtrlAlt | 'L', L"123", L"1", 64, L"64%"}));
+    EXPECT_EQ(Settings(), IniFile(1, kCtrlAlt | 'L', 1, 123, 2, 64, 1));
 }
 
 TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
@@ -270,6 +273,47 @@ TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
     // The same combination again: given up and taken back.
     RunDialog(plugin, [&](HWND d) { Click(d, IDOK); });
     EXPECT_EQ(HotKeyClaim('W'), 1409u);
+}
+
+TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
+    WriteSettings(IniFile(0, 0, 0, 0, 1, 0, 0));
+    Start();
+    int boxAfterToggle = -1;
+    RunDialog(plugin, [&](HWND d) {
+        const HWND hotKeyWindow = FindWindowW(L"TWinampQuindleForm", nullptr);
+        ASSERT_NE(hotKeyWindow, nullptr);
+        SendMessageW(hotKeyWindow, WM_HOTKEY, 51, 0);  // switches the plug-in on
+        boxAfterToggle = static_cast<int>(Item(d, IDC_ENABLE, BM_GETCHECK));
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(boxAfterToggle, BST_UNCHECKED);
+    EXPECT_EQ(Settings(), IniFile(0, 0, 0, 0, 1, 0, 0));
+    // And in memory: a track start finds the plug-in off and does not seek.
+    host.tracks = {60000};
+    host.ClearRecords();
+    host.StartTrack(0);
+    EXPECT_TRUE(host.RecordsOf(WM_WA_IPC, IPC_JUMPTOTIME).empty());
+}
+
+TEST_F(DialogTest, OkLeavesARunningAdvanceTimerAlone) {
+    // From second 0, on to the next entry after one second.
+    WriteSettings(IniFile(1, 0, 1, 1, 2, 0, 0));
+    Start();
+    host.tracks = {600000, 600000};
+    host.UseClock(1.0);
+    host.StartTrack(0);
+    RunDialog(plugin, [&](HWND d) {
+        Click(d, IDC_TIMER_ENABLE);  // the timer option off, from the next track on
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(Settings(), IniFile(1, 0, 0, 1, 2, 0, 0));
+    EXPECT_TRUE(host.PumpUntil([&] { return !host.Commands(WINAMP_BUTTON5).empty(); }, 4000))
+        << "the timer started before OK still moves on";
+    // The next track starts with the new settings: no timer any more.
+    ASSERT_TRUE(host.PumpUntil([&] { return host.index == 1; }, 2000));
+    host.ClearRecords();
+    host.PumpFor(2500);
+    EXPECT_TRUE(host.Commands(WINAMP_BUTTON5).empty());
 }
 
 // --- Cancel, Esc, the close box ---------------------------------------------------
@@ -384,6 +428,39 @@ TEST_F(DialogTest, HeaderLinesAndEnableBoxGetTheirOwnFonts) {
     EXPECT_EQ(Height(7), -9) << "the screen has 96 dots per inch";
 }
 
+TEST_F(DialogTest, HeaderLinesAreDrawnWithoutBackground) {
+    Start();
+    struct Painted {
+        INT_PTR brush;
+        int mode;
+    };
+    Painted title{}, maker{}, date{}, readOut{};
+    RunDialog(plugin, [&](HWND d) {
+        auto paint = [d](int id) {
+            const HDC dc = GetDC(d);
+            SetBkMode(dc, OPAQUE);
+            const INT_PTR brush = SendMessageW(d, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                               reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+            const int mode = GetBkMode(dc);
+            ReleaseDC(d, dc);
+            return Painted{brush, mode};
+        };
+        title = paint(IDC_TITLE);
+        maker = paint(IDC_MAKER);
+        date = paint(IDC_BUILD_DATE);
+        readOut = paint(IDC_POSITION_LABEL);
+        Click(d, IDCANCEL);
+    });
+    const INT_PTR none = reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
+    for (const Painted& line : {title, maker, date}) {
+        EXPECT_EQ(line.brush, none);
+        EXPECT_EQ(line.mode, TRANSPARENT);
+    }
+    EXPECT_NE(readOut.brush, none) << "other controls keep the default background";
+    EXPECT_NE(readOut.brush, 0);
+    EXPECT_EQ(readOut.mode, OPAQUE);
+}
+
 struct IconSize {
     bool alive;
     int width, height;
@@ -445,6 +522,8 @@ TEST_F(DialogTest, EveryClosingReleasesWhatTheOpeningMade) {
         if (HasFailure()) break;
     }
     // Wine's GetGuiResources answers 0; Windows counts the objects.
+    RecordProperty("gdi_objects_before", static_cast<int>(gdiBefore));
+    RecordProperty("user_objects_before", static_cast<int>(userBefore));
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore);
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), userBefore);
 }

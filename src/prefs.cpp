@@ -48,13 +48,13 @@ int32_t FlagOf(HWND dialog, int id) noexcept {
 
 int PointsToHeight(HDC dc, int points) noexcept { return -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72); }
 
-// Creates a font from `font`, hands it to the controls and keeps it on the dialog.
-bool GiveFont(HWND dialog, const LOGFONTW& font, const wchar_t* prop, std::initializer_list<int> ids) noexcept {
+// Creates a font from `font`, hands it to the controls and keeps it on the
+// dialog. Without it the controls keep the dialog's font.
+void GiveFont(HWND dialog, const LOGFONTW& font, const wchar_t* prop, std::initializer_list<int> ids) noexcept {
     ScopedFont created(CreateFontIndirectW(&font));
-    if (!created || !SetPropW(dialog, prop, created.get())) return false;
+    if (!created || !SetPropW(dialog, prop, created.get())) return;
     for (int id : ids) SendItem(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(created.get()), TRUE);
     created.release();  // the dialog owns it now
-    return true;
 }
 
 void ShowIcon(HWND dialog) noexcept {
@@ -97,9 +97,9 @@ void GiveFonts(HWND dialog) noexcept {
     if (!context.dc) return;
     font.lfHeight = PointsToHeight(context.dc, 7);
     font.lfWeight = FW_NORMAL;
-    if (!GiveFont(dialog, font, kRegularFontProp, {IDC_MAKER, IDC_BUILD_DATE})) return;
+    GiveFont(dialog, font, kRegularFontProp, {IDC_MAKER, IDC_BUILD_DATE});
     font.lfWeight = FW_BOLD;
-    if (!GiveFont(dialog, font, kTitleFontProp, {IDC_TITLE})) return;
+    GiveFont(dialog, font, kTitleFontProp, {IDC_TITLE});
     font.lfHeight = PointsToHeight(context.dc, 8);
     GiveFont(dialog, font, kEnableFontProp, {IDC_ENABLE});
 }

@@ -204,6 +204,19 @@ double SendBatch(HWND window) {
 
 void MeasureMessageCost(Bench& bench) {
     const HWND windows[3] = {bench.bare, bench.passOn, bench.plugged};
+    // The three must give the same answers, or the timings compare different work.
+    for (const MixMessage& m : kMix) {
+        const LRESULT bare = SendMessageW(bench.bare, m.msg, m.wParam, m.lParam);
+        if (SendMessageW(bench.passOn, m.msg, m.wParam, m.lParam) != bare ||
+            SendMessageW(bench.plugged, m.msg, m.wParam, m.lParam) != bare) {
+            char note[96];
+            snprintf(note, sizeof(note), "FAILED: answers differ for message 0x%X, lParam %ld", m.msg,
+                     static_cast<long>(m.lParam));
+            bench.Add("message cost", 0, 1, "ns", note);
+            bench.failed = true;
+            return;
+        }
+    }
     std::vector<double> cost[3];
     std::vector<double> pluginRatio, passOnRatio;
     constexpr int kWarmUpRounds = 20;

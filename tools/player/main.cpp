@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,14 +41,18 @@ const char kUsage[] =
     "  --timer S             move on after S seconds of play (default 10)\n"
     "  --no-timer            let each track play to its end\n"
     "  --hotkey KEY          the on/off hot key, e.g. ctrl+alt+q or shift+f5 (default none)\n"
+    "  --press-hotkey-at S,S press that hot key S real seconds after the start\n"
     "\n"
-    "Example: quindle_player --plugin gen_quindle.dll --tracks 60,90 --from-second 20 --timer 5\n";
+    "Examples:\n"
+    "  quindle_player --tracks 60,90,45 --from-second 20 --timer 5\n"
+    "  quindle_player --tracks 30,30,30 --hotkey ctrl+alt+q --press-hotkey-at 1.5\n";
 
 struct Options {
     std::wstring plugin = LoadedPlugin::DefaultPath();
     std::vector<int> tracks = {180000, 240000, 8000, 200000, 95000};  // ms
     double speed = 10;
     double limitSeconds = 25;
+    std::vector<double> pressAt;  // real seconds, ascending
     std::wstring directory;  // empty: a temporary one
     bool keepIni = false;
     bool verbose = false;
@@ -80,17 +85,28 @@ bool ParseNumber(const std::wstring& text, double& value) {
     return *end == L'\0';
 }
 
-bool ParseTracks(const std::wstring& text, std::vector<int>& tracks) {
-    tracks.clear();
+bool ParseSecondsList(const std::wstring& text, std::vector<double>& seconds) {
+    seconds.clear();
     size_t from = 0;
     for (;;) {
         const size_t comma = text.find(L',', from);
-        double seconds = 0;
-        if (!ParseNumber(text.substr(from, comma - from), seconds) || seconds <= 0) return false;
-        tracks.push_back(static_cast<int>(seconds * 1000 + 0.5));
+        double value = 0;
+        if (!ParseNumber(text.substr(from, comma - from), value) || value < 0) return false;
+        seconds.push_back(value);
         if (comma == std::wstring::npos) return true;
         from = comma + 1;
     }
+}
+
+bool ParseTracks(const std::wstring& text, std::vector<int>& tracks) {
+    std::vector<double> seconds;
+    if (!ParseSecondsList(text, seconds)) return false;
+    tracks.clear();
+    for (double s : seconds) {
+        if (s <= 0 || s > 2000000) return false;
+        tracks.push_back(static_cast<int>(s * 1000 + 0.5));
+    }
+    return true;
 }
 
 // "ctrl+alt+q", "shift+f5", "f9" or the hot-key control's value as a number.
@@ -184,11 +200,59 @@ std::string ParseOptions(const std::vector<std::wstring>& args, Options& o) {
         } else if (arg == L"--hotkey") {
             if (!value(v) || !ParseHotKey(v, o.hotKey))
                 return "--hotkey needs a key such as ctrl+alt+q, shift+f5 or f9";
+        } else if (arg == L"--press-hotkey-at") {
+            if (!value(v) || !ParseSecondsList(v, o.pressAt))
+                return "--press-hotkey-at needs real seconds, e.g. 2.5,6";
+            std::sort(o.pressAt.begin(), o.pressAt.end());
         } else {
             return "unknown option " + Narrow(arg) + " (try --help)";
         }
     }
+    if (!o.pressAt.empty() && o.hotKey == 0) return "--press-hotkey-at needs --hotkey";
     return std::string();
+}
+
+// Modifier keys of the hot-key control's flags, as virtual keys.
+std::vector<WORD> HotKeyKeys(int hotKey) {
+    const int flags = (hotKey >> 8) & 0xFF;
+    std::vector<WORD> keys;
+    if (flags & HOTKEYF_CONTROL) keys.push_back(VK_CONTROL);
+    if (flags & HOTKEYF_ALT) keys.push_back(VK_MENU);
+    if (flags & HOTKEYF_SHIFT) keys.push_back(VK_SHIFT);
+    keys.push_back(static_cast<WORD>(hotKey & 0xFF));
+    return keys;
+}
+
+// Types the hot key as a user would: modifiers down, key down, all up again.
+void PressHotKey(int hotKey) {
+    const std::vector<WORD> keys = HotKeyKeys(hotKey);
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD key, DWORD flags) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = flags;
+        inputs.push_back(input);
+    };
+    for (WORD key : keys) add(key, 0);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) add(*key, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// True when someone (the plug-in) already holds the combination: a second
+// registration of it fails.
+bool HotKeyTaken(int hotKey) {
+    UINT modifiers = 0;
+    const int flags = (hotKey >> 8) & 0xFF;
+    if (flags & HOTKEYF_CONTROL) modifiers |= MOD_CONTROL;
+    if (flags & HOTKEYF_ALT) modifiers |= MOD_ALT;
+    if (flags & HOTKEYF_SHIFT) modifiers |= MOD_SHIFT;
+    constexpr int kProbeId = 0x7A11;
+    if (RegisterHotKey(nullptr, kProbeId, modifiers, hotKey & 0xFF)) {
+        UnregisterHotKey(nullptr, kProbeId);
+        return false;
+    }
+    return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
 }
 
 std::string IniText(const Options& o) {
@@ -294,7 +358,15 @@ public:
         }
     }
 
-    int starts = 0, jumps = 0, nexts = 0, stops = 0, endsOfFile = 0, ticks = 0;
+    // The plug-in flips its on/off setting at each press; the demo follows along.
+    void HotKeyPressed(int hotKey) {
+        ++presses;
+        pluginOn = !pluginOn;
+        Line("hot key " + HotKeyName(hotKey) + " pressed: plug-in switches " + (pluginOn ? "on" : "off"));
+    }
+
+    int starts = 0, jumps = 0, nexts = 0, stops = 0, endsOfFile = 0, ticks = 0, presses = 0;
+    bool pluginOn = true;
 
 private:
     std::string Share(int position) const {
@@ -414,24 +486,39 @@ int main() {
     }
 
     printf("Plug-in:   %s\n", plugin.record->description);
-    printf("Playlist:  %d tracks (%s), clock x%g\n", static_cast<int>(options.tracks.size()),
-           TrackList(options.tracks).c_str(), options.speed);
+    printf("Playlist:  %d track%s (%s), clock x%g\n", static_cast<int>(options.tracks.size()),
+           options.tracks.size() == 1 ? "" : "s", TrackList(options.tracks).c_str(), options.speed);
     printf("Settings:  %s\n", SettingsLine(options).c_str());
     printf("           from %s\n", Narrow(ini).c_str());
 
     Timeline timeline(host, options.verbose);
+    timeline.pluginOn = options.enable != 0;
     host.onMessage = [&](const HostRecord& r) { timeline.OnMessage(r); };
     host.onTrackStart = [&](int entry) { timeline.OnTrackStart(entry); };
     const LONG_PTR playerProc = GetWindowLongPtrW(host.Window(), GWLP_WNDPROC);
     if (options.verbose) printf("\ninit:\n");
     plugin.Init(host.Window());
     const bool subclassed = GetWindowLongPtrW(host.Window(), GWLP_WNDPROC) != playerProc;
+    if (options.hotKey != 0)
+        printf("Hot key:   %s %s\n", HotKeyName(options.hotKey).c_str(),
+               HotKeyTaken(options.hotKey) ? "held by the plug-in" : "NOT registered by the plug-in");
 
     timeline.Header();
     host.UseClock(options.speed);
     host.StartTrack(0);
-    const bool stopped = host.PumpUntil([&] { return !host.playing; },
-                                        static_cast<DWORD>(options.limitSeconds * 1000));
+    size_t nextPress = 0;
+    const bool stopped = host.PumpUntil(
+        [&] {
+            // The host's 20 ms end-of-track timer wakes this check often enough.
+            if (nextPress < options.pressAt.size() &&
+                timeline.RealSeconds() >= options.pressAt[nextPress]) {
+                ++nextPress;
+                timeline.HotKeyPressed(options.hotKey);
+                PressHotKey(options.hotKey);
+            }
+            return !host.playing;
+        },
+        static_cast<DWORD>(options.limitSeconds * 1000));
     if (!stopped) printf("%6.2f s  time limit of %g s reached\n", timeline.RealSeconds(), options.limitSeconds);
     const double realSeconds = timeline.RealSeconds();
 
@@ -441,9 +528,11 @@ int main() {
     plugin.Unload();
 
     printf("\nSummary:   %d of %d tracks started, %d jumps, %d Next, %d Stop, %d end of file, "
-           "%d timer ticks\n",
+           "%d timer ticks",
            timeline.starts, static_cast<int>(options.tracks.size()), timeline.jumps, timeline.nexts,
            timeline.stops, timeline.endsOfFile, timeline.ticks);
+    if (timeline.presses > 0) printf(", %d hot-key presses", timeline.presses);
+    printf("\n");
     printf("           %.1f s real, %s of player time; %s\n", realSeconds,
            Clock(static_cast<int>(realSeconds * options.speed * 1000), false).c_str(),
            !stopped ? "stopped at the time limit"

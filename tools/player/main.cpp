@@ -67,8 +67,6 @@ struct Options {
     int playSec = 0;
 };
 
-std::string Narrow(const std::wstring& text) { return WideToAnsi(text); }
-
 bool ParseInt(const std::wstring& text, int& value) {
     if (text.empty()) return false;
     wchar_t* end = nullptr;
@@ -205,7 +203,7 @@ std::string ParseOptions(const std::vector<std::wstring>& args, Options& o) {
                 return "--press-hotkey-at needs real seconds, e.g. 2.5,6";
             std::sort(o.pressAt.begin(), o.pressAt.end());
         } else {
-            return "unknown option " + Narrow(arg) + " (try --help)";
+            return "unknown option " + WideToAnsi(arg) + " (try --help)";
         }
     }
     if (!o.pressAt.empty() && o.hotKey == 0) return "--press-hotkey-at needs --hotkey";
@@ -365,6 +363,15 @@ public:
         Line("hot key " + HotKeyName(hotKey) + " pressed: plug-in switches " + (pluginOn ? "on" : "off"));
     }
 
+    // One line of the timeline: real time, track, position in it, what happened.
+    void Line(const std::string& what) const {
+        char track[16];
+        snprintf(track, sizeof(track), "%d of %d", host_.index + 1, static_cast<int>(host_.tracks.size()));
+        printf("%6.2f s  %-7s %9s  %s\n", RealSeconds(), track, Clock(host_.Position()).c_str(),
+               what.c_str());
+        fflush(stdout);
+    }
+
     int starts = 0, jumps = 0, nexts = 0, stops = 0, endsOfFile = 0, ticks = 0, presses = 0;
     bool pluginOn = true;
 
@@ -381,14 +388,6 @@ private:
     int Length() const {
         const int index = host_.index;
         return index >= 0 && index < static_cast<int>(host_.tracks.size()) ? host_.tracks[index] : -1;
-    }
-
-    void Line(const std::string& what) const {
-        char track[16];
-        snprintf(track, sizeof(track), "%d of %d", host_.index + 1, static_cast<int>(host_.tracks.size()));
-        printf("%6.2f s  %-7s %9s  %s\n", RealSeconds(), track, Clock(host_.Position()).c_str(),
-               what.c_str());
-        fflush(stdout);
     }
 
     static const char* MessageName(const HostRecord& r) {
@@ -443,6 +442,61 @@ std::string TrackList(const std::vector<int>& tracks) {
     return list;
 }
 
+// Makes DIR\Plugins and writes the settings file there, or reads the kept one.
+// Returns the file's path, empty when it cannot be written.
+std::wstring PrepareSettingsFile(const std::wstring& directory, Options& options) {
+    const std::wstring plugins = directory + L"\\Plugins";
+    const std::wstring ini = plugins + L"\\gen_quindle.ini";
+    CreateDirectoryW(directory.c_str(), nullptr);
+    CreateDirectoryW(plugins.c_str(), nullptr);
+    if (options.keepIni && PathExists(ini)) {
+        ReadIni(ini, options);
+        return ini;
+    }
+    return WriteFileBytes(ini, IniText(options)) ? ini : std::wstring();
+}
+
+void PrintHeader(const LoadedPlugin& plugin, const Options& options, const std::wstring& ini) {
+    printf("Plug-in:   %s\n", plugin.record->description);
+    printf("Playlist:  %d track%s (%s), clock x%g\n", static_cast<int>(options.tracks.size()),
+           options.tracks.size() == 1 ? "" : "s", TrackList(options.tracks).c_str(), options.speed);
+    printf("Settings:  %s\n", SettingsLine(options).c_str());
+    printf("           from %s\n", WideToAnsi(ini).c_str());
+    fflush(stdout);
+}
+
+// Starts the first track and pumps until playback stops; false at the time limit.
+bool Play(PlayerHost& host, Timeline& timeline, const Options& options) {
+    host.UseClock(options.speed);
+    host.StartTrack(0);
+    size_t nextPress = 0;
+    return host.PumpUntil(
+        [&] {
+            // The host's 20 ms end-of-track timer wakes this check often enough.
+            if (nextPress < options.pressAt.size() &&
+                timeline.RealSeconds() >= options.pressAt[nextPress]) {
+                ++nextPress;
+                timeline.HotKeyPressed(options.hotKey);
+                PressHotKey(options.hotKey);
+            }
+            return !host.playing;
+        },
+        static_cast<DWORD>(options.limitSeconds * 1000));
+}
+
+void PrintSummary(const Timeline& timeline, const Options& options, bool stopped, double realSeconds) {
+    printf("\nSummary:   %d of %d tracks started, %d jumps, %d Next, %d Stop, %d end of file, "
+           "%d timer ticks",
+           timeline.starts, static_cast<int>(options.tracks.size()), timeline.jumps, timeline.nexts,
+           timeline.stops, timeline.endsOfFile, timeline.ticks);
+    if (timeline.presses > 0) printf(", %d hot-key presses", timeline.presses);
+    printf("\n           %.1f s real, %s of play at x%g; %s\n", realSeconds,
+           Clock(static_cast<int>(realSeconds * options.speed * 1000), false).c_str(), options.speed,
+           !stopped               ? "stopped at the time limit"
+           : timeline.stops > 0   ? "stopped by the plug-in"
+                                  : "played to the end of the playlist");
+}
+
 }  // namespace
 
 int main() {
@@ -457,21 +511,16 @@ int main() {
         return 0;
     }
 
-    // The player's settings directory, with the plug-in's settings file in it.
     std::unique_ptr<TempDirectory> temporary;
     std::wstring directory = options.directory;
     if (directory.empty()) {
         temporary = std::make_unique<TempDirectory>();
         directory = temporary->Path();
     }
-    const std::wstring plugins = directory + L"\\Plugins";
-    const std::wstring ini = plugins + L"\\gen_quindle.ini";
-    CreateDirectoryW(directory.c_str(), nullptr);
-    CreateDirectoryW(plugins.c_str(), nullptr);
-    if (options.keepIni && PathExists(ini)) {
-        ReadIni(ini, options);
-    } else if (!WriteFileBytes(ini, IniText(options))) {
-        fprintf(stderr, "quindle_player: cannot write %s\n", Narrow(ini).c_str());
+    const std::wstring ini = PrepareSettingsFile(directory, options);
+    if (ini.empty()) {
+        fprintf(stderr, "quindle_player: cannot write the settings file in %s\n",
+                WideToAnsi(directory).c_str());
         return 1;
     }
 
@@ -480,16 +529,11 @@ int main() {
     host.iniDirectory = WideToAnsi(directory);
     LoadedPlugin plugin(options.plugin);
     if (!plugin.Loaded()) {
-        fprintf(stderr, "quindle_player: cannot load %s (error %lu)\n", Narrow(options.plugin).c_str(),
-                GetLastError());
+        fprintf(stderr, "quindle_player: cannot load %s (error %lu)\n",
+                WideToAnsi(options.plugin).c_str(), GetLastError());
         return 1;
     }
-
-    printf("Plug-in:   %s\n", plugin.record->description);
-    printf("Playlist:  %d track%s (%s), clock x%g\n", static_cast<int>(options.tracks.size()),
-           options.tracks.size() == 1 ? "" : "s", TrackList(options.tracks).c_str(), options.speed);
-    printf("Settings:  %s\n", SettingsLine(options).c_str());
-    printf("           from %s\n", Narrow(ini).c_str());
+    PrintHeader(plugin, options, ini);
 
     Timeline timeline(host, options.verbose);
     timeline.pluginOn = options.enable != 0;
@@ -504,40 +548,17 @@ int main() {
                HotKeyTaken(options.hotKey) ? "held by the plug-in" : "NOT registered by the plug-in");
 
     timeline.Header();
-    host.UseClock(options.speed);
-    host.StartTrack(0);
-    size_t nextPress = 0;
-    const bool stopped = host.PumpUntil(
-        [&] {
-            // The host's 20 ms end-of-track timer wakes this check often enough.
-            if (nextPress < options.pressAt.size() &&
-                timeline.RealSeconds() >= options.pressAt[nextPress]) {
-                ++nextPress;
-                timeline.HotKeyPressed(options.hotKey);
-                PressHotKey(options.hotKey);
-            }
-            return !host.playing;
-        },
-        static_cast<DWORD>(options.limitSeconds * 1000));
-    if (!stopped) printf("%6.2f s  time limit of %g s reached\n", timeline.RealSeconds(), options.limitSeconds);
+    const bool stopped = Play(host, timeline, options);
     const double realSeconds = timeline.RealSeconds();
+    if (!stopped) timeline.Line("time limit reached");
 
     plugin.Quit();
     const bool restored = GetWindowLongPtrW(host.Window(), GWLP_WNDPROC) == playerProc;
     host.onMessage = nullptr;
+    host.onTrackStart = nullptr;
     plugin.Unload();
 
-    printf("\nSummary:   %d of %d tracks started, %d jumps, %d Next, %d Stop, %d end of file, "
-           "%d timer ticks",
-           timeline.starts, static_cast<int>(options.tracks.size()), timeline.jumps, timeline.nexts,
-           timeline.stops, timeline.endsOfFile, timeline.ticks);
-    if (timeline.presses > 0) printf(", %d hot-key presses", timeline.presses);
-    printf("\n");
-    printf("           %.1f s real, %s of player time; %s\n", realSeconds,
-           Clock(static_cast<int>(realSeconds * options.speed * 1000), false).c_str(),
-           !stopped ? "stopped at the time limit"
-           : timeline.stops > 0 ? "stopped by the plug-in"
-                                : "played to the end of the playlist");
+    PrintSummary(timeline, options, stopped, realSeconds);
     printf("           window procedure %s at init, %s at quit\n",
            subclassed ? "replaced" : "NOT replaced", restored ? "put back" : "NOT put back");
     return subclassed && restored ? 0 : 1;

@@ -366,8 +366,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Less scheduler noise: one processor, higher priority.
-    SetThreadAffinityMask(GetCurrentThread(), 1);
+    // Less scheduler noise. (Pinning to one processor made no difference here.)
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
 
     bench.bare = NewPlayerWindow();
@@ -395,6 +394,9 @@ int main(int argc, char** argv) {
     plugin.Quit();
     plugin.Unload();
     PrintTable(bench);
-    printf("(%s; %.1f s)\n", WideToAnsi(bench.dllPath).c_str(), seconds);
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    printf("(%s; %lu processors; measured in %.1f s)\n", WideToAnsi(bench.dllPath).c_str(),
+           system.dwNumberOfProcessors, seconds);
     return bench.failed ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -404,11 +405,22 @@ TEST(TemplateReader, ReadsAPlainTemplate) {
     EXPECT_EQ(t.items[0].title.text, L"Label");
 }
 
+// A read out of range ends the program at once, as a failure, instead of
+// waiting for the platform's crash handling.
+LONG WINAPI EndOnFault(EXCEPTION_POINTERS* fault) noexcept {
+    std::fprintf(stderr, "fault 0x%08lX at %p\n", fault->ExceptionRecord->ExceptionCode,
+                 fault->ExceptionRecord->ExceptionAddress);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 // Bytes placed so that the first byte after them is an inaccessible page: a
 // read out of range faults instead of going unnoticed.
 class GuardedCopy {
 public:
     explicit GuardedCopy(const std::string& bytes) {
+        SetUnhandledExceptionFilter(EndOnFault);
         SYSTEM_INFO info;
         GetSystemInfo(&info);
         const size_t page = info.dwPageSize;

@@ -143,7 +143,7 @@ bool ReadDialogTemplate(const void* data, size_t size, DialogTemplate& out, std:
     out.cy = in.Short("size");
     out.menu = in.Name("menu");
     out.windowClass = in.Name("class");
-    out.title = in.Name("caption");
+    out.title.text = in.Text("caption");  // the caption is never an ordinal
     out.hasFont = (out.style & DS_SETFONT) != 0;
     if (out.hasFont) {
         out.pointSize = in.Word("font size");

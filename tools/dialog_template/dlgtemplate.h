@@ -38,7 +38,7 @@ struct DialogTemplate {
     short x = 0, y = 0, cx = 0, cy = 0;
     TemplateName menu;
     TemplateName windowClass;
-    TemplateName title;
+    TemplateName title;   // always a text: the platform reads no ordinal here
     bool hasFont = false; // DS_SETFONT: the five font fields follow the title
     WORD pointSize = 0;
     WORD weight = 0;      // extended templates only

@@ -1,0 +1,1 @@
+quindle_test(test_start_position SOURCES test_start_position.cpp)

@@ -1,1 +1,2 @@
 quindle_test(test_start_position SOURCES test_start_position.cpp)
+quindle_test(test_advance_timer SOURCES test_advance_timer.cpp)

@@ -1,0 +1,1 @@
+quindle_test(test_settings_file SOURCES test_settings_file.cpp)

@@ -1,1 +1,2 @@
 quindle_test(test_settings_file SOURCES test_settings_file.cpp)
+quindle_test(test_settings_direct DIRECT SOURCES test_settings_direct.cpp)

@@ -80,7 +80,7 @@ TEST_P(SettingsFile, TrackStartFollowsTheLoadedSettings) {
         EXPECT_EQ(player.SettingsText(), c.text);
     } else {
         EXPECT_FALSE(PathExists(player.SettingsFile()));
-        EXPECT_FALSE(PathExists(player.PluginsDirectory() + L"\\*"));
+        EXPECT_TRUE(EntriesIn(player.PluginsDirectory()).empty());
     }
 }
 

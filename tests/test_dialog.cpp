@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -273,6 +274,15 @@ TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
     // The same combination again: given up and taken back.
     RunDialog(plugin, [&](HWND d) { Click(d, IDOK); });
     EXPECT_EQ(HotKeyClaim('W'), 1409u);
+
+    // Enter in an edit is OK too.
+    RunDialog(plugin, [&](HWND d) {
+        Item(d, IDC_HOTKEY, HKM_SETHOTKEY, kCtrlAlt | 'Y');
+        PostKey(GetDlgItem(d, IDC_TIMER_EDIT), VK_RETURN);
+    });
+    EXPECT_EQ(HotKeyClaim('Y'), 1409u);
+    EXPECT_EQ(HotKeyClaim('W'), 0u);
+    EXPECT_EQ(Settings(), IniFile(0, kCtrlAlt | 'Y', 0, 0, 1, 0, 0));
 }
 
 TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
@@ -489,6 +499,7 @@ TEST_F(DialogTest, EveryClosingReleasesWhatTheOpeningMade) {
     };
     const Way ways[] = {
         {"OK", [](HWND d) { Click(d, IDOK); }},
+        {"Enter", [](HWND d) { PostKey(GetDlgItem(d, IDC_SECOND_EDIT), VK_RETURN); }},
         {"Cancel", [](HWND d) { Click(d, IDCANCEL); }},
         {"Esc", [](HWND d) { PostKey(GetDlgItem(d, IDC_ENABLE), VK_ESCAPE); }},
         {"close box", [](HWND d) { SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
@@ -498,7 +509,7 @@ TEST_F(DialogTest, EveryClosingReleasesWhatTheOpeningMade) {
     const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     constexpr int kOpenings = 100;
     for (int opening = 0; opening < kOpenings; ++opening) {
-        const Way& way = ways[opening % 4];
+        const Way& way = ways[opening % std::size(ways)];
         SCOPED_TRACE(std::string(way.name) + ", opening " + std::to_string(opening));
         Opened o{};
         IconSize icon{};

@@ -57,8 +57,21 @@ int PluginInit() noexcept {
     return 0;
 }
 
+namespace {
+
+// The foreground window owns the dialog when it is one of the player's. A
+// window of another program would be disabled while the dialog is open, and
+// one destroyed in the meantime keeps the dialog from opening at all.
+HWND DialogOwner() noexcept {
+    const HWND foreground = GetForegroundWindow();
+    if (foreground && GetWindowThreadProcessId(foreground, nullptr) == GetCurrentThreadId()) return foreground;
+    return Plugin.hwndParent;
+}
+
+}  // namespace
+
 void PluginConfig() noexcept {
-    DialogBoxParamW(State.StringModule, MAKEINTRESOURCEW(1), GetForegroundWindow(), PrefsDlgProc, 0);
+    DialogBoxParamW(State.StringModule, MAKEINTRESOURCEW(1), DialogOwner(), PrefsDlgProc, 0);
 }
 
 void PluginQuit() noexcept {

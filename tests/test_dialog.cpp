@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "dialog_driver.h"
 #include "player_host.h"
@@ -324,6 +325,63 @@ TEST_F(DialogTest, OkLeavesARunningAdvanceTimerAlone) {
     host.ClearRecords();
     host.PumpFor(2500);
     EXPECT_TRUE(host.Commands(WINAMP_BUTTON5).empty());
+}
+
+// --- Owner ---------------------------------------------------------------------------
+
+HWND MakeTopWindow(const wchar_t* title) {
+    return CreateWindowExW(0, L"STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                           nullptr, nullptr, nullptr);
+}
+
+TEST_F(DialogTest, ForegroundWindowOwnsTheDialogOnlyWhenItIsThePlayers) {
+    Start();
+    // One of the player's own windows in front: it owns the dialog and is
+    // disabled while it is open.
+    const HWND playerPrefs = MakeTopWindow(L"Player preferences");
+    SetForegroundWindow(playerPrefs);
+    ASSERT_EQ(GetForegroundWindow(), playerPrefs);
+    HWND owner = nullptr;
+    BOOL ownerEnabled = TRUE;
+    EXPECT_TRUE(RunDialog(plugin, [&](HWND d) {
+        owner = GetWindow(d, GW_OWNER);
+        ownerEnabled = IsWindowEnabled(owner);
+        Click(d, IDCANCEL);
+    }));
+    EXPECT_EQ(owner, playerPrefs);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(playerPrefs));
+    DestroyWindow(playerPrefs);
+
+    // A window of another thread in front: the player's main window owns the
+    // dialog, and the other window is left alone.
+    HANDLE inFront = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND stranger = nullptr;
+    std::thread other([&] {
+        stranger = MakeTopWindow(L"Another program");
+        SetForegroundWindow(stranger);
+        SetEvent(inFront);
+        while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        }
+        DestroyWindow(stranger);
+    });
+    WaitForSingleObject(inFront, 5000);
+    EXPECT_EQ(GetForegroundWindow(), stranger);
+    BOOL strangerEnabled = FALSE;
+    EXPECT_TRUE(RunDialog(plugin, [&](HWND d) {
+        owner = GetWindow(d, GW_OWNER);
+        strangerEnabled = IsWindowEnabled(stranger);
+        Click(d, IDCANCEL);
+    }));
+    SetEvent(done);
+    other.join();
+    CloseHandle(inFront);
+    CloseHandle(done);
+    EXPECT_EQ(owner, host.Window());
+    EXPECT_TRUE(strangerEnabled);
 }
 
 // --- Cancel, Esc, the close box ---------------------------------------------------

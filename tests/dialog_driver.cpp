@@ -15,11 +15,17 @@ constexpr WPARAM kRounds = 3;
 const std::function<void(HWND)>* CurrentAction = nullptr;
 bool Acted = false;
 
-BOOL CALLBACK CollectDialog(HWND window, LPARAM found) {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (std::wstring(name) != L"#32770") return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
+struct Search {
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM search) {
+    auto* s = reinterpret_cast<Search*>(search);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) != s->className) return TRUE;
+    s->found = window;
     return FALSE;
 }
 
@@ -60,11 +66,13 @@ HWND DriverWindow() {
 
 }  // namespace
 
-HWND FindOpenDialog() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), CollectDialog, reinterpret_cast<LPARAM>(&found));
-    return found;
+HWND FindThreadWindow(const wchar_t* className) {
+    Search search{className, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
+
+HWND FindOpenDialog() { return FindThreadWindow(L"#32770"); }
 
 bool RunDialog(LoadedPlugin& plugin, const std::function<void(HWND)>& action) {
     const HWND driver = DriverWindow();

@@ -11,6 +11,9 @@
 
 // The dialog window of the calling thread, or null.
 HWND FindOpenDialog();
+// A top-level window of the calling thread by class name, or null. Other
+// test processes have windows of the same classes.
+HWND FindThreadWindow(const wchar_t* className);
 
 // Calls plugin.Config(); `action` gets the open dialog. Returns false when no
 // dialog opened. A dialog still open 20 s later fails the test and is ended.

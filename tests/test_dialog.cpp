@@ -289,18 +289,22 @@ TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
 TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
     WriteSettings(IniFile(0, 0, 0, 0, 1, 0, 0));
     Start();
+    host.tracks = {60000};
     int boxAfterToggle = -1;
+    bool seekWhileOpen = false;
     RunDialog(plugin, [&](HWND d) {
-        const HWND hotKeyWindow = FindWindowW(L"TWinampQuindleForm", nullptr);
+        const HWND hotKeyWindow = FindThreadWindow(L"TWinampQuindleForm");
         ASSERT_NE(hotKeyWindow, nullptr);
         SendMessageW(hotKeyWindow, WM_HOTKEY, 51, 0);  // switches the plug-in on
         boxAfterToggle = static_cast<int>(Item(d, IDC_ENABLE, BM_GETCHECK));
+        host.StartTrack(0);
+        seekWhileOpen = !host.RecordsOf(WM_WA_IPC, IPC_JUMPTOTIME).empty();
         Click(d, IDOK);
     });
+    EXPECT_TRUE(seekWhileOpen) << "the toggle works while the dialog is open";
     EXPECT_EQ(boxAfterToggle, BST_UNCHECKED);
     EXPECT_EQ(Settings(), IniFile(0, 0, 0, 0, 1, 0, 0));
-    // And in memory: a track start finds the plug-in off and does not seek.
-    host.tracks = {60000};
+    // And in memory: the next track start finds the plug-in off.
     host.ClearRecords();
     host.StartTrack(0);
     EXPECT_TRUE(host.RecordsOf(WM_WA_IPC, IPC_JUMPTOTIME).empty());

@@ -5,17 +5,21 @@
 set -u
 probe=$1
 work=$2
-display=${QUINDLE_X11_DISPLAY:-:51}
 for tool in Xvfb xdotool wine; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
 done
 mkdir -p "$work"
 export WINEPREFIX=$work/wineprefix-x11 WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
-export DISPLAY=$display
 
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display of its own: the server picks a free number and writes it to fd 3,
+# so that runs in several work trees at once do not meet on one screen.
+rm -f "$work/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -1 "$work/display" 2>/dev/null)
+export DISPLAY=$display
 cleanup() { wineserver -k >/dev/null 2>&1; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
 trap cleanup EXIT
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done

@@ -29,7 +29,22 @@ DWORD TryRegister(UINT modifiers, UINT key) {
     return 0;
 }
 
-HWND HiddenWindow() { return FindWindowW(kClass, nullptr); }
+// The plug-in's hidden window on this thread, the player's. Other test
+// processes on the same desktop have windows of the same class.
+BOOL CALLBACK FindHidden(HWND window, LPARAM found) noexcept {
+    wchar_t name[64];
+    if (GetClassNameW(window, name, 64) && std::wstring(name) == kClass) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND HiddenWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindHidden, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 bool ClassRegistered(HMODULE module) {
     WNDCLASSEXW info = {};

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "import_hook.h"
 #include "modinfo.h"
 #include "player_host.h"
 #include "plugin.h"
@@ -245,6 +246,23 @@ TEST_F(BuildDate, MissingFileGivesTheEmptyLine) {
     EXPECT_EQ(Line(), L"");
     file.clear();
     EXPECT_EQ(Line(), L"");
+}
+
+DWORD WINAPI NoZoneInformation(TIME_ZONE_INFORMATION* zone) {
+    *zone = TIME_ZONE_INFORMATION{};
+    return TIME_ZONE_ID_INVALID;
+}
+
+TEST_F(BuildDate, NoZoneInformationGivesTheEmptyLine) {
+    // The plug-in's code is linked into this program: its call goes through
+    // the program's own import.
+    void* real = HookImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetTimeZoneInformation",
+                            reinterpret_cast<void*>(NoZoneInformation));
+    ASSERT_NE(real, nullptr);
+    StringModuleScope own;
+    EXPECT_EQ(Line(), L"");
+    HookImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetTimeZoneInformation", real);
+    EXPECT_EQ(Line().substr(0, 12), L"Build date: ");  // a line again once the zone is known
 }
 
 TEST_F(BuildDate, DaylightTimesFollowTheClocksPresentState) {

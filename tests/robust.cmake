@@ -1,0 +1,1 @@
+quindle_test(robust_quit SOURCES robust_quit.cpp)

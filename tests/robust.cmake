@@ -1,1 +1,13 @@
 quindle_test(robust_quit SOURCES robust_quit.cpp)
+quindle_test(robust_settings SOURCES robust_settings.cpp)
+
+# A Cyrillic system code page: Wine takes it from the locale, which is built
+# here so that the machine needs none installed (tools/winerun finds it).
+set(robust_locale_dir ${CMAKE_BINARY_DIR}/locale)
+add_custom_command(OUTPUT ${robust_locale_dir}/ru_RU.UTF-8/LC_CTYPE
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${robust_locale_dir}
+  COMMAND localedef -i ru_RU -f UTF-8 ${robust_locale_dir}/ru_RU.UTF-8 || true
+  VERBATIM)
+add_custom_target(robust_locale ALL DEPENDS ${robust_locale_dir}/ru_RU.UTF-8/LC_CTYPE)
+quindle_test(robust_codepage ENVIRONMENT LC_ALL=ru_RU.UTF-8 SOURCES robust_codepage.cpp)
+add_dependencies(robust_codepage robust_locale)

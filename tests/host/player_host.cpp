@@ -242,7 +242,7 @@ TempDirectory::TempDirectory() {
     static unsigned counter = 0;
     for (;;) {
         wchar_t name[MAX_PATH + 64];
-        swprintf(name, MAX_PATH + 64, L"%squindle-%lu-%u-%lu", base, GetCurrentProcessId(), counter++,
+        swprintf(name, MAX_PATH + 64, L"%lsquindle-%lu-%u-%lu", base, GetCurrentProcessId(), counter++,
                  GetTickCount());
         if (CreateDirectoryW(name, nullptr)) {
             path_ = name;

@@ -11,3 +11,4 @@ add_custom_command(OUTPUT ${robust_locale_dir}/ru_RU.UTF-8/LC_CTYPE
 add_custom_target(robust_locale ALL DEPENDS ${robust_locale_dir}/ru_RU.UTF-8/LC_CTYPE)
 quindle_test(robust_codepage ENVIRONMENT LC_ALL=ru_RU.UTF-8 SOURCES robust_codepage.cpp)
 add_dependencies(robust_codepage robust_locale)
+quindle_test(robust_messages SOURCES robust_messages.cpp)

@@ -12,3 +12,10 @@ add_custom_target(robust_locale ALL DEPENDS ${robust_locale_dir}/ru_RU.UTF-8/LC_
 quindle_test(robust_codepage ENVIRONMENT LC_ALL=ru_RU.UTF-8 SOURCES robust_codepage.cpp)
 add_dependencies(robust_codepage robust_locale)
 quindle_test(robust_messages SOURCES robust_messages.cpp)
+
+add_executable(robust_holder robust_holder.cpp)
+target_compile_options(robust_holder PRIVATE -Wall -Wextra -Werror -municode)
+target_link_options(robust_holder PRIVATE -static -municode)
+target_link_libraries(robust_holder PRIVATE user32)
+quindle_test(robust_faults LOCK hotkeys SOURCES robust_faults.cpp)
+add_dependencies(robust_faults robust_holder)

@@ -19,3 +19,15 @@ target_link_options(robust_holder PRIVATE -static -municode)
 target_link_libraries(robust_holder PRIVATE user32)
 quindle_test(robust_faults LOCK hotkeys SOURCES robust_faults.cpp)
 add_dependencies(robust_faults robust_holder)
+
+# Language-module fixtures: a module whose code would leave a mark if it ran,
+# and a resource-only translation with oversized entries and an empty dialog.
+add_library(robust_marker_module SHARED fixtures/marker_module.cpp fixtures/marker_module.rc)
+set_target_properties(robust_marker_module PROPERTIES PREFIX "")
+target_link_options(robust_marker_module PRIVATE -static)
+add_library(robust_odd_language SHARED fixtures/odd_language.rc)
+set_target_properties(robust_odd_language PROPERTIES PREFIX "" LINKER_LANGUAGE C)
+target_link_options(robust_odd_language PRIVATE -nostdlib -Wl,-e,0)
+quindle_test(robust_language SOURCES robust_language.cpp)
+add_dependencies(robust_language robust_marker_module robust_odd_language)
+target_link_libraries(robust_language PRIVATE psapi)

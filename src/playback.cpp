@@ -103,9 +103,10 @@ void AdvanceTick(DWORD_PTR user) noexcept {
     const uint32_t position = static_cast<uint32_t>(AskPlayer(OUTPUT_TIME_POSITION, IPC_GETOUTPUTTIME));
     const uint32_t elapsed = (position - static_cast<uint32_t>(user)) / 1000u;
     if (elapsed < static_cast<uint32_t>(Settings.TimerValue)) return;
-    const LRESULT count = AskPlayer(0, IPC_GETLISTLENGTH);
-    const LRESULT index = AskPlayer(0, IPC_GETLISTPOS);
-    const WORD command = count == index + 1 ? WINAMP_BUTTON4 : WINAMP_BUTTON5;
+    // Unsigned, so that an index at the top of the range wraps instead of overflowing.
+    const uint32_t count = static_cast<uint32_t>(AskPlayer(0, IPC_GETLISTLENGTH));
+    const uint32_t index = static_cast<uint32_t>(AskPlayer(0, IPC_GETLISTPOS));
+    const WORD command = count == index + 1u ? WINAMP_BUTTON4 : WINAMP_BUTTON5;
     SendMessageW(Plugin.hwndParent, WM_COMMAND, command, 0);
 }
 

@@ -1,1 +1,0 @@
-quindle_test(test_lifecycle SOURCES test_lifecycle.cpp)

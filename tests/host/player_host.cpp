@@ -64,6 +64,7 @@ void PlayerHost::StartTrack(int entry) {
     index = entry;
     playing = true;
     SetPosition(0);
+    if (onTrackStart) onTrackStart(entry);
     SendMessageW(window_, WM_WA_IPC, 0, IPC_PLAYING_FILEW);
 }
 
@@ -74,7 +75,7 @@ void PlayerHost::CheckEndOfTrack() {
     if (index + 1 < static_cast<int>(tracks.size()))
         StartTrack(index + 1);
     else
-        playing = false;
+        StopPlaying();
 }
 
 std::vector<HostRecord> PlayerHost::RecordsOf(UINT msg, LPARAM lParam) const {
@@ -117,14 +118,19 @@ bool PlayerHost::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 
 void PlayerHost::OnCommand(WORD id) {
     if (id == WINAMP_BUTTON4) {
-        playing = false;
+        StopPlaying();
     } else if (id == WINAMP_BUTTON5) {
         // The player starts the next file on its own time, then announces it.
         if (index + 1 < static_cast<int>(tracks.size()))
             PostMessageW(window_, WM_HOST_START_NEXT, static_cast<WPARAM>(index + 1), 0);
         else
-            playing = false;
+            StopPlaying();
     }
+}
+
+void PlayerHost::StopPlaying() {
+    SetPosition(Position());  // a stopped player keeps its position
+    playing = false;
 }
 
 LRESULT PlayerHost::Answer(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -61,6 +61,8 @@ public:
     std::vector<HostRecord> records;
     bool recording = true;
     std::function<void(const HostRecord&)> onMessage;
+    // Called as a track starts, before its announcement reaches the window.
+    std::function<void(int entry)> onTrackStart;
     std::vector<HostRecord> RecordsOf(UINT msg, LPARAM lParam) const;  // WM_WA_IPC requests
     std::vector<HostRecord> Commands(WORD id) const;                   // WM_COMMAND id
     void ClearRecords() { records.clear(); }
@@ -74,6 +76,7 @@ private:
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Answer(UINT msg, WPARAM wParam, LPARAM lParam);
     void OnCommand(WORD id);
+    void StopPlaying();
 
     HWND window_ = nullptr;
     double clockSpeed_ = 0;

@@ -7,9 +7,10 @@
 
 namespace {
 
-constexpr UINT kKey = 'Q';
-constexpr UINT kModifiers = MOD_CONTROL | MOD_ALT;
-const char kHotKeySetting[] = "1617";  // 0x0651: Q with HOTKEYF_CONTROL | HOTKEYF_ALT
+// A combination that no other test uses, so that tests running alongside do not meet.
+constexpr UINT kKey = VK_F11;
+constexpr UINT kModifiers = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
+const char kHotKeySetting[] = "1914";  // 0x077A: F11 with HOTKEYF_SHIFT | HOTKEYF_CONTROL | HOTKEYF_ALT
 
 // Whether anyone holds the combination, asked of the platform.
 bool HotKeyTaken() {
@@ -26,7 +27,21 @@ bool ClassRegistered(HMODULE module) {
     return GetClassInfoExW(module, L"TWinampQuindleForm", &info) != 0;
 }
 
-HWND HiddenWindow() { return FindWindowW(L"TWinampQuindleForm", nullptr); }
+BOOL CALLBACK FindHiddenWindow(HWND window, LPARAM result) {
+    wchar_t name[64];
+    if (GetClassNameW(window, name, 64) && lstrcmpW(name, L"TWinampQuindleForm") == 0) {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The plug-in's hidden window on this thread (other test processes have their own).
+HWND HiddenWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindHiddenWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 std::vector<std::pair<std::string, std::string>> HotKeySettings() {
     return {{"EnableQuindle", "1"}, {"HotKey", kHotKeySetting}, {"PlayType", "2"}, {"PlaySec", "5"}};

@@ -3,6 +3,7 @@
 #   ./build.sh demo        build, then skim a playlist in the demo player
 #   ./build.sh test        build, then run the whole test suite (CTest, in parallel)
 #   ./build.sh bench       build, then run the message-cost benchmark
+#   ./build.sh soak        build, then run the soak (about a minute; at most 4)
 #   ./build.sh build       build only (dist/gen_quindle.dll)
 # Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb).
 set -euo pipefail
@@ -60,5 +61,7 @@ case "$cmd" in
          cd "$build_dir" && ctest -j "$(nproc)" --output-on-failure --timeout 120 ;;
   bench) ensure_tools; ensure_prefix; build
          shift; tools/winerun "$build_dir/bin/quindle_bench.exe" dist/gen_quindle.dll "$@" ;;
-  *) sed -n '2,7p' "$0"; exit 2 ;;
+  soak)  ensure_tools; ensure_prefix; build
+         shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
+  *) sed -n '2,8p' "$0"; exit 2 ;;
 esac

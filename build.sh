@@ -5,6 +5,7 @@
 #   ./build.sh bench       build, then run the message-cost benchmark
 #   ./build.sh soak        build, then run the soak (about a minute; at most 4)
 #   ./build.sh build       build only (dist/gen_quindle.dll)
+#   ./build.sh screenshot  build, then render the open preferences dialog (docs/preferences.png)
 # Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,7 +18,7 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 ensure_tools() {
-  local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth)
+  local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth "$@")
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -63,5 +64,7 @@ case "$cmd" in
          shift; tools/winerun "$build_dir/bin/quindle_bench.exe" dist/gen_quindle.dll "$@" ;;
   soak)  ensure_tools; ensure_prefix; build
          shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
-  *) sed -n '2,8p' "$0"; exit 2 ;;
+  screenshot) ensure_tools xdotool imagemagick; ensure_prefix; build
+         shift; tools/screenshot/screenshot.sh "$@" ;;
+  *) sed -n '2,9p' "$0"; exit 2 ;;
 esac

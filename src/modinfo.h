@@ -26,8 +26,13 @@ struct TStringFileInfoW {
 void LoadLanguageModule() noexcept;
 void FreeLanguageModule() noexcept;
 
-// A string-table entry of StringModule, used as a format.
+// A string-table entry of StringModule, used as a format. An entry of a
+// language module whose directives differ from those of our own entry gives
+// our own entry instead; a missing or empty one gives the empty text.
 TText LoadModuleString(UINT id) noexcept;
+// The same directives (%% aside) in the same order and of the same kinds,
+// text or value; a directive the formatter does not document never matches.
+bool SameDirectives(const TText& format, const TText& reference) noexcept;
 
 void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept;
 void FileBuildDateText(const TText& fileName, TText& text) noexcept;

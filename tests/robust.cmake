@@ -9,7 +9,7 @@ add_custom_command(OUTPUT ${robust_locale_dir}/ru_RU.UTF-8/LC_CTYPE
   COMMAND localedef -i ru_RU -f UTF-8 ${robust_locale_dir}/ru_RU.UTF-8 || true
   VERBATIM)
 add_custom_target(robust_locale ALL DEPENDS ${robust_locale_dir}/ru_RU.UTF-8/LC_CTYPE)
-quindle_test(robust_codepage ENVIRONMENT LC_ALL=ru_RU.UTF-8 SOURCES robust_codepage.cpp)
+quindle_test(robust_codepage SOURCES robust_codepage.cpp PROPERTIES ENVIRONMENT LC_ALL=ru_RU.UTF-8)
 add_dependencies(robust_codepage robust_locale)
 quindle_test(robust_messages SOURCES robust_messages.cpp)
 

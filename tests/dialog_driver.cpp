@@ -1,0 +1,105 @@
+#include "dialog_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const wchar_t kDriverClass[] = L"QuindleDialogDriver";
+constexpr UINT WM_DRIVE = WM_APP + 7;
+constexpr UINT_PTR kWatchdog = 1;
+constexpr UINT kWatchdogMs = 20000;
+// Posts that go round the queue before acting: the dialog's own posted work
+// (the read-out) comes first.
+constexpr WPARAM kRounds = 3;
+
+const std::function<void(HWND)>* CurrentAction = nullptr;
+bool Acted = false;
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (std::wstring(name) != L"#32770") return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+LRESULT CALLBACK DriverProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_DRIVE:
+        if (wParam > 0) {
+            PostMessageW(window, WM_DRIVE, wParam - 1, 0);
+        } else if (HWND dialog = FindOpenDialog()) {
+            Acted = true;
+            (*CurrentAction)(dialog);
+        }
+        return 0;
+    case WM_TIMER:
+        if (HWND dialog = FindOpenDialog()) {
+            ADD_FAILURE() << "the dialog is still open";
+            EndDialog(dialog, 0);
+        }
+        KillTimer(window, kWatchdog);
+        return 0;
+    }
+    return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+HWND DriverWindow() {
+    static HWND window = [] {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DriverProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kDriverClass;
+        RegisterClassExW(&wc);
+        return CreateWindowExW(0, kDriverClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    }();
+    return window;
+}
+
+}  // namespace
+
+HWND FindOpenDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool RunDialog(LoadedPlugin& plugin, const std::function<void(HWND)>& action) {
+    const HWND driver = DriverWindow();
+    CurrentAction = &action;
+    Acted = false;
+    PostMessageW(driver, WM_DRIVE, kRounds, 0);
+    SetTimer(driver, kWatchdog, kWatchdogMs, nullptr);
+    plugin.Config();
+    KillTimer(driver, kWatchdog);
+    MSG left;
+    while (PeekMessageW(&left, driver, 0, 0, PM_REMOVE)) {
+    }
+    CurrentAction = nullptr;
+    return Acted;
+}
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[1100] = {};
+    GetWindowTextW(window, text, 1100);
+    return text;
+}
+
+std::wstring ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
+
+LRESULT Item(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return SendDlgItemMessageW(dialog, id, msg, wParam, lParam);
+}
+
+void Click(HWND dialog, int id) { Item(dialog, id, BM_CLICK); }
+
+void Type(HWND dialog, int id, const std::wstring& chars) {
+    for (wchar_t c : chars) Item(dialog, id, WM_CHAR, c, 1);
+}
+
+void PostKey(HWND window, UINT key) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}

@@ -1,0 +1,2 @@
+quindle_test(test_language SOURCES test_language.cpp)
+add_dependencies(test_language quindle_fixtures)

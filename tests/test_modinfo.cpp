@@ -1,0 +1,266 @@
+// The module's own information: the version strings of a file, the build-date
+// line, and the string entries a language module may supply. These routines
+// are reached only from the preferences dialog, so the test links the
+// plug-in's code; its own string table is linked into this program, which
+// therefore stands for the plug-in's module. The process runs in the zone
+// Europe/Berlin (Bias -60, daylight saving in summer).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "modinfo.h"
+#include "player_host.h"
+#include "plugin.h"
+
+namespace {
+
+std::wstring Fixture(const std::wstring& name) {
+    return ProgramDirectory() + L"\\fixtures\\" + name + L"\\gen_quindle.lng";
+}
+
+std::wstring Wide(const TText& text) { return std::wstring(text.Chars(), text.Length()); }
+
+// A translation loaded as the plug-in loads it, made the string module.
+class StringModuleScope {
+public:
+    explicit StringModuleScope(const std::wstring& fixture) {
+        module_ = LoadLibraryExW(Fixture(fixture).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        State.StringModule = module_;
+    }
+    StringModuleScope() { State.StringModule = OwnModule(); }
+    ~StringModuleScope() {
+        State.StringModule = nullptr;
+        if (module_) FreeLibrary(module_);
+    }
+    bool Loaded() const { return State.StringModule != nullptr; }
+
+private:
+    HMODULE module_ = nullptr;
+};
+
+// --- Directives --------------------------------------------------------------
+
+TEST(Directives, MatchOnlyInNumberOrderAndKind) {
+    struct TCase {
+        const wchar_t* format;
+        const wchar_t* reference;
+        bool same;
+    };
+    const TCase cases[] = {
+        {L"%s – Version %s", L"%s v%s", true},
+        {L"Version %-20.5s von %ls", L"%s v%s", true},
+        {L"%hs v%S", L"%s v%s", true},
+        {L"100%% %s%%%s", L"%s v%s", true},
+        {L"%d v%s", L"%s v%s", false},
+        {L"%s", L"%s v%s", false},
+        {L"%s v%s %s", L"%s v%s", false},
+        {L"ohne Werte", L"%s v%s", false},
+        {L"ohne Werte, 100%%", L"", true},
+        {L"%s", L"", false},
+        {L"%u:%x:%X %i/%c/%#.4lx", L"%.2d:%.2d:%.2d %.2d/%.2d/%.4d", true},
+        {L"%02d:%-3hd:%.2d %.2d/%.2d/%.4d", L"%.2d:%.2d:%.2d %.2d/%.2d/%.4d", true},
+        {L"%s:%.2d:%.2d %.2d/%.2d/%.4d", L"%.2d:%.2d:%.2d %.2d/%.2d/%.4d", false},
+        // Not in the formatter's syntax: flags out of order, a star, doubled or
+        // unknown size prefixes, unknown types, a lone percent sign at the end.
+        {L"%0-2d %s", L"%d %s", false},
+        {L"%*d %s", L"%d %s", false},
+        {L"%lld %s", L"%d %s", false},
+        {L"%I64d %s", L"%d %s", false},
+        {L"%p %s", L"%d %s", false},
+        {L"%f %s", L"%d %s", false},
+        {L"%d %s%", L"%d %s", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << WideToAnsi(c.format));
+        EXPECT_EQ(SameDirectives(TText(c.format), TText(c.reference)), c.same);
+    }
+}
+
+// --- Entries of the string module ------------------------------------------------
+
+TEST(ModuleStrings, OwnEntriesAndATranslationsOwnWording) {
+    {
+        StringModuleScope own;
+        EXPECT_EQ(Wide(LoadModuleString(0)), L"%s v%s");
+        EXPECT_EQ(Wide(LoadModuleString(1)), L"Made by %s");
+        EXPECT_EQ(Wide(LoadModuleString(2)), L"Build date: %.2d:%.2d:%.2d %.2d/%.2d/%.4d");
+        EXPECT_EQ(Wide(LoadModuleString(3)), L"");
+    }
+    {
+        StringModuleScope german(L"de");
+        ASSERT_TRUE(german.Loaded());
+        EXPECT_EQ(Wide(LoadModuleString(0)), L"%s – Version %s");
+        EXPECT_EQ(Wide(LoadModuleString(1)), L"Geschrieben von %s");
+        EXPECT_EQ(Wide(LoadModuleString(2)), L"Erstellt um %.2d:%.2d:%.2d am %.2d.%.2d.%.4d");
+    }
+    {
+        // A missing entry stays missing: the line is empty, the others translated.
+        StringModuleScope noDate(L"no_build_date");
+        ASSERT_TRUE(noDate.Loaded());
+        EXPECT_EQ(Wide(LoadModuleString(0)), L"%s – Version %s");
+        EXPECT_EQ(Wide(LoadModuleString(2)), L"");
+    }
+}
+
+TEST(ModuleStrings, MismatchedEntriesGiveOwnWordingAndFormatSafely) {
+    StringModuleScope mismatched(L"mismatched");
+    ASSERT_TRUE(mismatched.Loaded());
+    const TText product(L"Winamp Quindle Module");
+    const TText version(L"1.2.0.0");
+    const TText maker(L"The Quindle developers");
+    EXPECT_EQ(Wide(FormatText(LoadModuleString(0), {product, version})),
+              L"Winamp Quindle Module v1.2.0.0");
+    EXPECT_EQ(Wide(FormatText(LoadModuleString(1), {maker})), L"Made by The Quindle developers");
+    // Used as it stands, this entry would read the hour 9 as a text address.
+    EXPECT_EQ(Wide(FormatText(LoadModuleString(2), {9, 5, 3, 1, 2, 2011})),
+              L"Build date: 09:05:03 01/02/2011");
+}
+
+// --- Version information -----------------------------------------------------------
+
+TEST(VersionInfo, OwnFileGivesItsFourteenFields) {
+    TStringFileInfoW info;
+    ReadVersionInfo(TText(LoadedPlugin::DefaultPath().c_str()), info);
+    EXPECT_EQ(Wide(info.CompanyName), L"The Quindle developers");
+    EXPECT_EQ(Wide(info.FileDescription), L"Winamp Quindle Module");
+    EXPECT_EQ(Wide(info.FileVersion), L"1.2.0.0");
+    EXPECT_EQ(Wide(info.InternalName), L"");
+    EXPECT_EQ(Wide(info.LegalCopyright), L"Written by the Quindle developers, free to use and share");
+    EXPECT_EQ(Wide(info.LegalTrademarks), L"");
+    EXPECT_EQ(Wide(info.OriginalFileName), L"gen_quindle.dll");
+    EXPECT_EQ(Wide(info.ProductName), L"Winamp Quindle Module");
+    EXPECT_EQ(Wide(info.ProductVersion), L"1.2.0.0");
+    EXPECT_EQ(Wide(info.Comments), L"");
+    EXPECT_EQ(Wide(info.PrivateBuild), L"");
+    EXPECT_EQ(Wide(info.SpecialBuild), L"");
+    EXPECT_EQ(Wide(info.LanguageName), L"");
+    EXPECT_EQ(Wide(info.LanguageID), L"");
+}
+
+TStringFileInfoW FilledRecord() {
+    TStringFileInfoW info;
+    for (TText* field : {&info.CompanyName, &info.FileDescription, &info.FileVersion, &info.InternalName,
+                         &info.LegalCopyright, &info.LegalTrademarks, &info.OriginalFileName,
+                         &info.ProductName, &info.ProductVersion, &info.Comments, &info.PrivateBuild,
+                         &info.SpecialBuild, &info.LanguageName, &info.LanguageID})
+        *field = TText(L"before");
+    return info;
+}
+
+std::wstring AllFields(const TStringFileInfoW& info) {
+    std::wstring all;
+    for (const TText* field : {&info.CompanyName, &info.FileDescription, &info.FileVersion,
+                               &info.InternalName, &info.LegalCopyright, &info.LegalTrademarks,
+                               &info.OriginalFileName, &info.ProductName, &info.ProductVersion,
+                               &info.Comments, &info.PrivateBuild, &info.SpecialBuild,
+                               &info.LanguageName, &info.LanguageID})
+        all += Wide(*field) + L"|";
+    return all;
+}
+
+TEST(VersionInfo, FilesWithoutUsableVersionLeaveTheRecordAlone) {
+    const std::wstring untouched = AllFields(FilledRecord());
+    for (const std::wstring& file : {Fixture(L"de"), Fixture(L"not_a_module"),
+                                     ProgramDirectory() + L"\\no_such_file.dll", std::wstring()}) {
+        SCOPED_TRACE(WideToAnsi(file));
+        TStringFileInfoW info = FilledRecord();
+        ReadVersionInfo(TText(file.c_str()), info);
+        EXPECT_EQ(AllFields(info), untouched);
+    }
+}
+
+TEST(VersionInfo, OnlyTheFirstTranslationIsRead) {
+    // The values sit in the block of the second pair only: every field is
+    // overwritten, with nothing.
+    TStringFileInfoW info = FilledRecord();
+    ReadVersionInfo(TText(Fixture(L"two_translations").c_str()), info);
+    EXPECT_EQ(AllFields(info), L"||||||||||||||");
+}
+
+// --- Build date ----------------------------------------------------------------------
+
+class BuildDate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = directory / L"built.dll";
+        ASSERT_TRUE(WriteFileBytes(file, "MZ"));
+    }
+
+    void SetLastWrite(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+        SYSTEMTIME utc = {};
+        utc.wYear = year;
+        utc.wMonth = month;
+        utc.wDay = day;
+        utc.wHour = hour;
+        utc.wMinute = minute;
+        utc.wSecond = second;
+        FILETIME time;
+        ASSERT_TRUE(SystemTimeToFileTime(&utc, &time));
+        HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
+        CloseHandle(handle);
+    }
+
+    std::wstring Line() {
+        TText text(L"left over");
+        FileBuildDateText(TText(file.c_str()), text);
+        return Wide(text);
+    }
+
+    TempDirectory directory;
+    std::wstring file;
+};
+
+TEST_F(BuildDate, FieldsHaveLeadingZerosInEveryWording) {
+    SetLastWrite(2011, 2, 1, 8, 5, 3);  // 09:05:03 in Berlin, standard time
+    struct TCase {
+        const wchar_t* fixture;
+        const wchar_t* line;
+    };
+    const TCase cases[] = {
+        {nullptr, L"Build date: 09:05:03 01/02/2011"},
+        {L"de", L"Erstellt um 09:05:03 am 01.02.2011"},
+        {L"mismatched", L"Build date: 09:05:03 01/02/2011"},
+        {L"no_build_date", L""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fixture ? WideToAnsi(c.fixture) : "own");
+        StringModuleScope scope = c.fixture ? StringModuleScope(c.fixture) : StringModuleScope();
+        ASSERT_TRUE(scope.Loaded());
+        EXPECT_EQ(Line(), c.line);
+    }
+    // The file was opened for this only: nobody holds it now.
+    HANDLE exclusive = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(exclusive, INVALID_HANDLE_VALUE);
+    CloseHandle(exclusive);
+}
+
+TEST_F(BuildDate, MissingFileGivesTheEmptyLine) {
+    StringModuleScope own;
+    file = directory / L"absent.dll";
+    EXPECT_EQ(Line(), L"");
+    file.clear();
+    EXPECT_EQ(Line(), L"");
+}
+
+TEST_F(BuildDate, DaylightTimesFollowTheClocksPresentState) {
+    TIME_ZONE_INFORMATION zone;
+    const DWORD state = GetTimeZoneInformation(&zone);
+    ASSERT_EQ(zone.Bias, -60) << "the test runs with TZ=Europe/Berlin";
+    ASSERT_EQ(zone.DaylightBias, -60);
+    StringModuleScope own;
+
+    SetLastWrite(2011, 7, 3, 12, 5, 9);
+    if (state == TIME_ZONE_ID_STANDARD)
+        EXPECT_EQ(Line(), L"Build date: 14:05:09 03/07/2011");
+    else
+        EXPECT_EQ(Line(), L"Build date: 13:05:09 03/07/2011") << "clock state " << state;
+
+    SetLastWrite(2011, 1, 3, 12, 5, 9);
+    EXPECT_EQ(Line(), L"Build date: 13:05:09 03/01/2011");
+}
+
+}  // namespace

@@ -67,6 +67,59 @@ TDirectiveKind NextDirective(const wchar_t*& at) noexcept {
 
 // --- Language module --------------------------------------------------------
 
+namespace {
+
+// Committed, readable memory from `start` for `size` bytes.
+bool MemoryReadable(const BYTE* start, DWORD size) noexcept {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(start);
+    if (size > UINTPTR_MAX - first) return false;
+    const uintptr_t end = first + size;
+    uintptr_t at = first;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof(info)) != sizeof(info)) return false;
+        if (info.State != MEM_COMMIT || (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0) return false;
+        at = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+    }
+    return true;
+}
+
+// The data of a resource that the module has, or null when its data is not
+// all readable.
+const BYTE* ReadableResource(HMODULE module, const wchar_t* type, UINT id, DWORD& size) noexcept {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    size = found ? SizeofResource(module, found) : 0;
+    const BYTE* data = found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
+    return data && MemoryReadable(data, size) ? data : nullptr;
+}
+
+// Whether the platform's dialog and string routines can read every resource
+// that the plug-in takes from the module. A cut or damaged file can declare
+// resources beyond its end, and those routines would read past the mapping
+// and take the player down. A resource the module lacks is no fault: the
+// readers do without it.
+bool TranslationReadable(HMODULE module) noexcept {
+    DWORD size = 0;
+    if (FindResourceW(module, MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG) &&
+        !ReadableResource(module, RT_DIALOG, IDD_PREFERENCES, size))
+        return false;
+    if (!FindResourceW(module, MAKEINTRESOURCEW(1), RT_STRING)) return true;
+    // Entries 0 to 15: sixteen counted texts, each inside the block.
+    const BYTE* block = ReadableResource(module, RT_STRING, 1, size);
+    if (!block) return false;
+    DWORD at = 0;
+    for (int entry = 0; entry < 16; ++entry) {
+        if (size - at < 2) return false;
+        const DWORD length = block[at] | (block[at + 1] << 8);
+        at += 2;
+        if ((size - at) / 2 < length) return false;
+        at += length * 2;
+    }
+    return true;
+}
+
+}  // namespace
+
 void LoadLanguageModule() noexcept {
     // Decided afresh: a handle left from an earlier start must never be taken
     // for a translation, or quit would free the plug-in's own module.
@@ -83,6 +136,10 @@ void LoadLanguageModule() noexcept {
             SetErrorMode(SEM_FAILCRITICALERRORS);
             translation = LoadLibraryExW(path.Chars(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
             SetErrorMode(0);
+            if (translation && !TranslationReadable(translation)) {
+                FreeLibrary(translation);
+                translation = nullptr;
+            }
         }
     }
     State.OwnsStringModule = translation != nullptr;

@@ -6,9 +6,12 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <cstdio>
 #include <cwctype>
 #include <random>
 
+#include "dialog_driver.h"
+#include "resource.h"
 #include "robust_support.h"
 
 namespace {
@@ -97,7 +100,10 @@ int RegionsMapping(const std::wstring& path) {
 // init, a track start, quit and unload with the module in place. Returns the
 // regions that mapped the module while the plug-in ran; after quit none is
 // left, and the player is still answering.
-int StartAndStop(LanguageSetup& setup, const std::string& what) {
+// When the module yields a dialog, `inDialog` sees it, and the dialog is then
+// closed as its close box closes it.
+int StartAndStop(LanguageSetup& setup, const std::string& what,
+                 const std::function<void(HWND)>& inDialog = [](HWND) {}) {
     int mapped = -1;
     {
         LoadedPlugin plugin;
@@ -107,6 +113,11 @@ int StartAndStop(LanguageSetup& setup, const std::string& what) {
         EXPECT_EQ(SetErrorMode(0), 0u) << what;
         mapped = RegionsMapping(setup.ModulePath());
         setup.host.StartTrack(0);
+        RunDialog(plugin, [&](HWND dialog) {
+            inDialog(dialog);
+            SendMessageW(dialog, WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(FindOpenDialog(), nullptr) << what;
         plugin.Quit();
         EXPECT_EQ(RegionsMapping(setup.ModulePath()), 0) << what << ": still mapped after quit";
     }
@@ -184,12 +195,67 @@ TEST(RobustLanguage, ModuleWithCodeRunsNoneOfIt) {
     EXPECT_TRUE(PathExists(runnable + L".ran"));
 }
 
-TEST(RobustLanguage, ResourceOnlyModuleWithOversizedEntriesLoadsAndIsFreed) {
-    std::string odd;
-    ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\robust_odd_language.dll", odd));
+bool InstallFixture(LanguageSetup& setup, const wchar_t* name) {
+    std::string bytes;
+    return ReadFileBytes(ProgramDirectory() + L"\\" + name, bytes) &&
+           WriteFileBytes(setup.ModulePath(), bytes);
+}
+
+// A dialog 1 without a single control the dialog procedure reaches.
+TEST(RobustLanguage, TemplateWithoutControlsOpensAndCloses) {
     LanguageSetup setup;
-    ASSERT_TRUE(WriteFileBytes(setup.ModulePath(), odd));
-    EXPECT_EQ(StartAndStop(setup, "oversized entries"), 1);
+    ASSERT_TRUE(InstallFixture(setup, L"robust_odd_language.dll"));
+    bool opened = false;
+    EXPECT_EQ(StartAndStop(setup, "no controls",
+                           [&](HWND dialog) {
+                               opened = true;
+                               EXPECT_EQ(WindowText(dialog), L"Odd translation");
+                               EXPECT_EQ(GetDlgItem(dialog, IDC_TITLE), nullptr);
+                               EXPECT_EQ(GetDlgItem(dialog, IDOK), nullptr);
+                           }),
+              1);
+    EXPECT_TRUE(opened);
+}
+
+// Entries of 1500 to 3000 characters: read cut to what the string buffer
+// holds, formatted cut to what the format buffer holds.
+TEST(RobustLanguage, EntriesLongerThanTheBuffersAreCut) {
+    LanguageSetup setup;
+    ASSERT_TRUE(InstallFixture(setup, L"robust_long_entries.dll"));
+    std::wstring title, maker, date;
+    StartAndStop(setup, "long entries", [&](HWND dialog) {
+        title = ItemText(dialog, IDC_TITLE);
+        maker = ItemText(dialog, IDC_MAKER);
+        date = ItemText(dialog, IDC_BUILD_DATE);
+    });
+    EXPECT_EQ(title.size(), 1023u);
+    EXPECT_EQ(title.substr(0, 32), L"Winamp Quindle Module v1.2.0.0 L");
+    EXPECT_EQ(title.find_first_not_of(L'L', 31), std::wstring::npos);
+    // "Maker %s " and 1014 of the 1500 M fit the string buffer.
+    EXPECT_EQ(maker, L"Maker The Quindle developers " + std::wstring(1023 - 29, L'M'));
+    // The 42 characters of the format before the D give 32 of the line.
+    EXPECT_EQ(date.size(), 32u + (1023 - 42));
+    EXPECT_EQ(date.substr(0, 12), L"Build date: ");
+    EXPECT_EQ(date.substr(32), std::wstring(1023 - 42, L'D'));
+}
+
+// Directives that would make the formatter read texts from values or past its
+// argument block: the plug-in's own entries serve instead.
+TEST(RobustLanguage, EntriesWithWrongDirectivesFallBackToTheOwnEntries) {
+    LanguageSetup setup;
+    ASSERT_TRUE(InstallFixture(setup, L"robust_wrong_directives.dll"));
+    std::wstring title, maker, date, caption;
+    StartAndStop(setup, "wrong directives", [&](HWND dialog) {
+        caption = WindowText(dialog);
+        title = ItemText(dialog, IDC_TITLE);
+        maker = ItemText(dialog, IDC_MAKER);
+        date = ItemText(dialog, IDC_BUILD_DATE);
+    });
+    EXPECT_EQ(caption, L"Winamp Quindle : r\u00e9glages") << "the translated template is used";
+    EXPECT_EQ(title, L"Winamp Quindle Module v1.2.0.0");
+    EXPECT_EQ(maker, L"Made by The Quindle developers");
+    EXPECT_EQ(date.substr(0, 12), L"Build date: ");
+    EXPECT_EQ(date.size(), 31u);
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ target_link_options(robust_marker_module PRIVATE -static)
 add_library(robust_odd_language SHARED fixtures/odd_language.rc)
 set_target_properties(robust_odd_language PROPERTIES PREFIX "" LINKER_LANGUAGE C)
 target_link_options(robust_odd_language PRIVATE -nostdlib -Wl,-e,0)
-quindle_test(robust_language SOURCES robust_language.cpp dialog_driver.cpp)
+# The dialog takes the foreground window as its owner: dialogs of tests
+# running alongside would meet, so these share the dialog tests' lock.
+quindle_test(robust_language LOCK hotkeys SOURCES robust_language.cpp dialog_driver.cpp)
 add_dependencies(robust_language robust_marker_module robust_odd_language)
 target_link_libraries(robust_language PRIVATE psapi)
 target_include_directories(robust_language PRIVATE ${PROJECT_SOURCE_DIR}/res)

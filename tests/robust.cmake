@@ -57,3 +57,5 @@ robust_translation(robust_long_entries "%s v%s ${long0}" "Maker %s ${long1}"
   "Build date: %.2d:%.2d:%.2d %.2d/%.2d/%.4d ${long2}")
 string(REPEAT "%s " 20 many_texts)
 robust_translation(robust_wrong_directives "${many_texts}" "%s by %s and %s" "Built %s on %s at %d")
+quindle_test(robust_saving LOCK hotkeys SOURCES robust_saving.cpp dialog_driver.cpp)
+target_include_directories(robust_saving PRIVATE ${PROJECT_SOURCE_DIR}/res)

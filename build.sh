@@ -31,17 +31,18 @@ ensure_tools() {
 }
 
 ensure_prefix() {
-  if [ ! -f "$WINEPREFIX/.quindle-ready" ]; then
-    echo "Creating the Wine prefix in $WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w
-    # Headless runs need the null display driver to create windows.
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-    wineserver -k || true
-    wineserver -w || true
-    touch "$WINEPREFIX/.quindle-ready"
-  fi
+  local marker=$WINEPREFIX/.quindle-prefix-2
+  [ -f "$marker" ] && return 0
+  echo "Preparing the Wine prefix in $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1 || true; wineserver -w; }
+  # Headless runs need the null display driver to create windows.
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  # A crashing test ends at once instead of waiting in the crash dialog.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wineserver -k || true
+  wineserver -w || true
+  touch "$marker"
 }
 
 build() {

@@ -267,19 +267,21 @@ TEST(AdvanceTimer, QuitStopsTheTimer) {
     EXPECT_FALSE(player.TickArrivesWithin(1500));
 }
 
-// A whole playlist skimmed with the player's clock: each track jumps to its
-// start, plays a second and moves on, and playback stops after the last.
+// A whole playlist skimmed with the player's clock running ten times as fast:
+// each track jumps to its start, plays past the limit by the first tick and
+// moves on, and playback stops after the last.
 TEST(AdvanceTimer, SkimsAPlaylistToItsEnd) {
     SkimPlayer player;
     StartSkimming(player, 1, 2);
     player.host.tracks = {60000, 60000, 60000};
-    player.host.UseClock(1.0);
+    player.host.UseClock(10.0);
     player.host.ClearRecords();
 
     player.host.StartTrack(0);
-    ASSERT_TRUE(player.host.PumpUntil([&] { return !player.host.Commands(WINAMP_BUTTON4).empty(); }, 12000));
+    ASSERT_TRUE(player.host.PumpUntil([&] { return !player.host.Commands(WINAMP_BUTTON4).empty(); }, 6000));
 
     EXPECT_EQ(player.Jumps(), (std::vector<int32_t>{2000, 2000, 2000}));
+    EXPECT_EQ(player.Ticks(), 3u);
     EXPECT_EQ(player.host.Commands(WINAMP_BUTTON5).size(), 2u);
     EXPECT_EQ(player.host.Commands(WINAMP_BUTTON4).size(), 1u);
     EXPECT_FALSE(player.host.playing);

@@ -108,6 +108,8 @@ protected:
         ASSERT_EQ(Dialogs.size(), 1u);
         EXPECT_EQ(Dialogs[0].instance, plugin.module);
         EXPECT_EQ(Dialogs[0].templateId, 1u);
+        // Our own module was not freed: the test's reference still holds it.
+        EXPECT_EQ(GetModuleHandleW(LoadedPlugin::DefaultPath().c_str()), plugin.module);
     }
 
     TempDirectory settings;

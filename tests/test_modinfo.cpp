@@ -3,11 +3,13 @@
 // are reached only from the preferences dialog, so the test links the
 // plug-in's code; its own string table is linked into this program, which
 // therefore stands for the plug-in's module. The process runs in the zone
-// Europe/Berlin (Bias -60, daylight saving in summer).
+// Europe/Berlin (Bias -60, daylight saving in summer); the daylight test runs
+// once more in Australia/Sydney (Bias -600, daylight saving in December).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "import_hook.h"
 #include "modinfo.h"
 #include "player_host.h"
 #include "plugin.h"
@@ -246,21 +248,52 @@ TEST_F(BuildDate, MissingFileGivesTheEmptyLine) {
     EXPECT_EQ(Line(), L"");
 }
 
+DWORD WINAPI NoZoneInformation(TIME_ZONE_INFORMATION* zone) {
+    *zone = TIME_ZONE_INFORMATION{};
+    return TIME_ZONE_ID_INVALID;
+}
+
+TEST_F(BuildDate, NoZoneInformationGivesTheEmptyLine) {
+    // The plug-in's code is linked into this program: its call goes through
+    // the program's own import.
+    void* real = HookImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetTimeZoneInformation",
+                            reinterpret_cast<void*>(NoZoneInformation));
+    ASSERT_NE(real, nullptr);
+    StringModuleScope own;
+    EXPECT_EQ(Line(), L"");
+    HookImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetTimeZoneInformation", real);
+    EXPECT_EQ(Line().substr(0, 12), L"Build date: ");  // a line again once the zone is known
+}
+
 TEST_F(BuildDate, DaylightTimesFollowTheClocksPresentState) {
+    // A July and a January write at 12:05:09 UTC, for each zone this test runs
+    // in and each state its clock may be in when the test runs.
+    struct TCase {
+        LONG bias;
+        DWORD state;
+        const wchar_t* july;
+        const wchar_t* january;
+    };
+    const TCase cases[] = {
+        {-60, TIME_ZONE_ID_STANDARD, L"Build date: 14:05:09 03/07/2011", L"Build date: 13:05:09 03/01/2011"},
+        {-60, TIME_ZONE_ID_DAYLIGHT, L"Build date: 13:05:09 03/07/2011", L"Build date: 13:05:09 03/01/2011"},
+        {-600, TIME_ZONE_ID_STANDARD, L"Build date: 22:05:09 03/07/2011", L"Build date: 23:05:09 03/01/2011"},
+        {-600, TIME_ZONE_ID_DAYLIGHT, L"Build date: 22:05:09 03/07/2011", L"Build date: 22:05:09 03/01/2011"},
+    };
     TIME_ZONE_INFORMATION zone;
     const DWORD state = GetTimeZoneInformation(&zone);
-    ASSERT_EQ(zone.Bias, -60) << "the test runs with TZ=Europe/Berlin";
+    ASSERT_EQ(zone.StandardBias, 0);
     ASSERT_EQ(zone.DaylightBias, -60);
+    const TCase* expected = nullptr;
+    for (const TCase& c : cases)
+        if (c.bias == zone.Bias && c.state == state) expected = &c;
+    ASSERT_NE(expected, nullptr) << "zone bias " << zone.Bias << ", clock state " << state;
     StringModuleScope own;
 
     SetLastWrite(2011, 7, 3, 12, 5, 9);
-    if (state == TIME_ZONE_ID_STANDARD)
-        EXPECT_EQ(Line(), L"Build date: 14:05:09 03/07/2011");
-    else
-        EXPECT_EQ(Line(), L"Build date: 13:05:09 03/07/2011") << "clock state " << state;
-
+    EXPECT_EQ(Line(), expected->july);
     SetLastWrite(2011, 1, 3, 12, 5, 9);
-    EXPECT_EQ(Line(), L"Build date: 13:05:09 03/01/2011");
+    EXPECT_EQ(Line(), expected->january);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "player_host.h"
 #include "plugin.h"
 #include "settings.h"
+#include "skim_player.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST(SaveSettings, CreatesNoPluginsDirectory) {
     SaveSettings();
 
     EXPECT_FALSE(PathExists(player.PluginsDirectory()));
-    EXPECT_FALSE(PathExists(player.directory / L"*"));
+    EXPECT_TRUE(EntriesIn(player.directory.Path()).empty());
 }
 
 // Files named gen_quindle.ini anywhere below `directory`.

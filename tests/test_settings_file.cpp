@@ -80,7 +80,7 @@ TEST_P(SettingsFile, TrackStartFollowsTheLoadedSettings) {
         EXPECT_EQ(player.SettingsText(), c.text);
     } else {
         EXPECT_FALSE(PathExists(player.SettingsFile()));
-        EXPECT_FALSE(PathExists(player.PluginsDirectory() + L"\\*"));
+        EXPECT_TRUE(EntriesIn(player.PluginsDirectory()).empty());
     }
 }
 
@@ -122,5 +122,31 @@ INSTANTIATE_TEST_SUITE_P(Answers, NoSettingsDirectory, testing::Values(true, fal
                          [](const testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "NullAddress" : "EmptyText");
                          });
+
+}  // namespace
+
+namespace {
+
+// The player reports its directory in the ANSI code page; a directory name
+// beyond ASCII still leads to the file.
+TEST(SettingsDirectory, NonAsciiNameInTheAnsiCodePage) {
+    SkimPlayer player;
+    const std::wstring name = L"M\u00FCsik \u00E9t\u00E9";
+    const std::string ansiName = WideToAnsi(name);
+    if (ansiName.size() != name.size() || ansiName.find('?') != std::string::npos)
+        GTEST_SKIP() << "the ANSI code page " << GetACP() << " cannot write " << ansiName;
+    const std::wstring directory = player.directory / name;
+    ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((directory + L"\\Plugins").c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(directory + L"\\Plugins\\gen_quindle.ini", kFromSecondSeven));
+    player.host.iniDirectory = WideToAnsi(directory);
+    player.host.tracks = {1000};
+    player.Start();
+    player.host.ClearRecords();
+
+    player.host.StartTrack(0);
+
+    EXPECT_EQ(player.Jumps(), std::vector<int32_t>{7000});
+}
 
 }  // namespace

@@ -78,6 +78,8 @@ struct IntCase {
     const wchar_t* text;
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) { *os << c.value; }
+
 class IntToTextCase : public testing::TestWithParam<IntCase> {};
 
 TEST_P(IntToTextCase, WritesPlainDecimal) {
@@ -131,6 +133,12 @@ struct StripCase {
     const wchar_t* path;
     const wchar_t* stripped;
 };
+
+void PrintTo(const StripCase& c, std::ostream* os) {
+    *os << '"';
+    for (const wchar_t* at = c.path; *at; ++at) *os << static_cast<char>(*at);
+    *os << '"';
+}
 
 class StripCaseTest : public testing::TestWithParam<StripCase> {};
 

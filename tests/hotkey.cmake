@@ -1,0 +1,1 @@
+quindle_test(test_hotkey LOCK hotkeys SOURCES test_hotkey.cpp)

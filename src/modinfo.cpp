@@ -118,6 +118,38 @@ bool TranslationReadable(HMODULE module) noexcept {
     return true;
 }
 
+uint32_t LittleEndian(const BYTE* at, int bytes) noexcept {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | at[i];
+    return value;
+}
+
+// Whether the module file holds all of its sections: a file cut short still
+// loads, and its resources then end in memory the file never filled.
+bool ModuleFileComplete(const TText& path) noexcept {
+    auto file = ScopedFileHandle(CreateFileW(path.Chars(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, 0, nullptr));
+    if (!file) return false;
+    const DWORD fileSize = GetFileSize(file.get(), nullptr);
+    BYTE headers[4096];
+    DWORD read = 0;
+    if (fileSize == INVALID_FILE_SIZE || !ReadFile(file.get(), headers, sizeof(headers), &read, nullptr))
+        return false;
+    if (read < 0x40) return false;
+    const uint32_t pe = LittleEndian(headers + 0x3C, 4);
+    if (pe > read - 24) return false;
+    const uint32_t sectionCount = LittleEndian(headers + pe + 6, 2);
+    const uint32_t sections = pe + 24 + LittleEndian(headers + pe + 20, 2);
+    if (sections > read || (read - sections) / 40 < sectionCount) return false;
+    for (uint32_t i = 0; i < sectionCount; ++i) {
+        const BYTE* section = headers + sections + i * 40;
+        const uint32_t rawSize = LittleEndian(section + 16, 4);
+        const uint32_t rawStart = LittleEndian(section + 20, 4);
+        if (rawSize != 0 && (rawStart > fileSize || fileSize - rawStart < rawSize)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void LoadLanguageModule() noexcept {
@@ -136,7 +168,7 @@ void LoadLanguageModule() noexcept {
             SetErrorMode(SEM_FAILCRITICALERRORS);
             translation = LoadLibraryExW(path.Chars(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
             SetErrorMode(0);
-            if (translation && !TranslationReadable(translation)) {
+            if (translation && (!ModuleFileComplete(path) || !TranslationReadable(translation))) {
                 FreeLibrary(translation);
                 translation = nullptr;
             }

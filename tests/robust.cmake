@@ -31,7 +31,7 @@ target_link_options(robust_odd_language PRIVATE -nostdlib -Wl,-e,0)
 # The dialog takes the foreground window as its owner: dialogs of tests
 # running alongside would meet, so these share the dialog tests' lock.
 quindle_test(robust_language LOCK hotkeys SOURCES robust_language.cpp dialog_driver.cpp)
-add_dependencies(robust_language robust_marker_module robust_odd_language)
+add_dependencies(robust_language robust_marker_module robust_odd_language dialog_fixture_full)
 target_link_libraries(robust_language PRIVATE psapi)
 target_include_directories(robust_language PRIVATE ${PROJECT_SOURCE_DIR}/res)
 

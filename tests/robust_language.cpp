@@ -138,6 +138,30 @@ TEST(RobustLanguage, TruncatedModules) {
     }
 }
 
+// A translation cut short is not taken, wherever the cut: the dialog that
+// opens is the plug-in's own. Whole, the same file gives its own dialog.
+TEST(RobustLanguage, CutTranslationGivesWayToTheOwnResources) {
+    std::string french;
+    ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\fixtures\\dialog_full\\gen_quindle.lng", french));
+    const ResourcePlaces places = FindResources(french);
+    ASSERT_GT(places.rawSize, 64u);
+    struct Cut {
+        size_t size;
+        const wchar_t* caption;
+    };
+    for (const Cut& cut : {Cut{french.size(), L"Winamp Quindle : r\u00e9glages"},
+                           Cut{french.size() - 1, L"Winamp Quindle: Preferences"},
+                           Cut{places.rawStart + places.rawSize / 2, L"Winamp Quindle: Preferences"},
+                           Cut{places.rawStart + 40, L"Winamp Quindle: Preferences"}}) {
+        LanguageSetup setup;
+        ASSERT_TRUE(WriteFileBytes(setup.ModulePath(), french.substr(0, cut.size)));
+        std::wstring caption;
+        StartAndStop(setup, "cut to " + std::to_string(cut.size),
+                     [&](HWND dialog) { caption = WindowText(dialog); });
+        EXPECT_EQ(caption, cut.caption) << "cut to " << cut.size << " of " << french.size();
+    }
+}
+
 TEST(RobustLanguage, CorruptedResourceSections) {
     const std::string own = OwnModuleBytes();
     const ResourcePlaces places = FindResources(own);

@@ -162,6 +162,39 @@ TEST(RobustLanguage, CutTranslationGivesWayToTheOwnResources) {
     }
 }
 
+// A language directory longer than 260 characters: the translation is taken
+// exactly when the platform loads it from that path.
+TEST(RobustLanguage, LongLanguageDirectory) {
+    std::string french;
+    ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\fixtures\\dialog_full\\gen_quindle.lng", french));
+    LanguageSetup setup;
+    std::wstring dir = setup.dir.Path();
+    while (dir.size() < 400) {
+        dir += L"\\" + std::wstring(150, L'l');
+        CreateDirectoryW((L"\\\\?\\" + dir).c_str(), nullptr);
+    }
+    const std::wstring module = dir + L"\\gen_quindle.lng";
+    ASSERT_TRUE(WriteFileBytes(L"\\\\?\\" + module, french));
+    HMODULE probe = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const bool loadable = probe != nullptr;
+    if (probe) FreeLibrary(probe);
+    std::printf("the platform loads a module from a %zu-character path: %s\n", module.size(),
+                loadable ? "yes" : "no");
+    setup.host.languageDirectory = dir;
+    std::wstring caption;
+    {
+        LoadedPlugin plugin;
+        plugin.Init(setup.host.Window());
+        RunDialog(plugin, [&](HWND dialog) {
+            caption = WindowText(dialog);
+            SendMessageW(dialog, WM_CLOSE, 0, 0);
+        });
+        plugin.Quit();
+        EXPECT_EQ(RegionsMapping(module), 0);
+    }
+    EXPECT_EQ(caption, loadable ? L"Winamp Quindle : r\u00e9glages" : L"Winamp Quindle: Preferences");
+}
+
 TEST(RobustLanguage, CorruptedResourceSections) {
     const std::string own = OwnModuleBytes();
     const ResourcePlaces places = FindResources(own);

@@ -3,6 +3,7 @@
 #   ./build.sh demo        build, then skim a playlist in the demo player
 #   ./build.sh test        build, then run the whole test suite (CTest, in parallel)
 #   ./build.sh bench       build, then run the message-cost benchmark
+#   ./build.sh soak        build, then run the soak (about a minute; at most 4)
 #   ./build.sh build       build only (dist/gen_quindle.dll)
 #   ./build.sh screenshot  build, then render the open preferences dialog (docs/preferences.png)
 # Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb).
@@ -62,7 +63,9 @@ case "$cmd" in
          cd "$build_dir" && ctest -j "$(nproc)" --output-on-failure --timeout 120 ;;
   bench) ensure_tools; ensure_prefix; build
          shift; tools/winerun "$build_dir/bin/quindle_bench.exe" dist/gen_quindle.dll "$@" ;;
+  soak)  ensure_tools; ensure_prefix; build
+         shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
   screenshot) ensure_tools xdotool imagemagick; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
-  *) sed -n '2,8p' "$0"; exit 2 ;;
+  *) sed -n '2,9p' "$0"; exit 2 ;;
 esac

@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include "plugin.h"
+#include "scoped.h"
 #include "settings.h"
 
 const wchar_t kHotKeyWindowClass[] = L"TWinampQuindleForm";
@@ -13,6 +14,15 @@ namespace {
 uint32_t RandSeed;
 
 constexpr UINT kTimerPeriodMs = 1000;
+
+// Ticks between entry and return of AdvanceTimerProc; read by quit, which must
+// not let the module go while a tick still runs in it.
+volatile LONG TicksInFlight;
+
+// The longest quit waits for a tick; a tick waits only for this thread, which
+// keeps answering, so the bound guards against a player that quits from a
+// thread other than its window's.
+constexpr DWORD kTickWaitLimitMs = 5000;
 
 LRESULT AskPlayer(WPARAM wParam, LPARAM request) noexcept {
     return SendMessageW(Plugin.hwndParent, WM_WA_IPC, wParam, request);
@@ -84,6 +94,12 @@ uint32_t RandomBelow(uint32_t n) noexcept {
 }
 
 void CALLBACK AdvanceTimerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) noexcept {
+    InterlockedIncrement(&TicksInFlight);
+    AdvanceTick(user);
+    InterlockedDecrement(&TicksInFlight);
+}
+
+void AdvanceTick(DWORD_PTR user) noexcept {
     const uint32_t position = static_cast<uint32_t>(AskPlayer(OUTPUT_TIME_POSITION, IPC_GETOUTPUTTIME));
     const uint32_t elapsed = (position - static_cast<uint32_t>(user)) / 1000u;
     if (elapsed < static_cast<uint32_t>(Settings.TimerValue)) return;
@@ -98,6 +114,31 @@ void KillAdvanceTimer() noexcept {
     if (State.AdvanceTimerId == 0) return;
     timeKillEvent(State.AdvanceTimerId);
     State.AdvanceTimerId = 0;
+}
+
+void WaitForTickInFlight() noexcept {
+    // timeKillEvent does not wait for a running callback, and that callback may
+    // be waiting in a request to this very thread. Answer sent messages until
+    // no tick is left; then one event-setting timer, run by the same timer
+    // thread after the tick, shows that the tick has also returned.
+    ScopedHandle passed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!passed) return;
+    const UINT barrier = timeSetEvent(1, 0, reinterpret_cast<LPTIMECALLBACK>(passed.get()), 0,
+                                      TIME_ONESHOT | TIME_CALLBACK_EVENT_SET);
+    HANDLE waitFor = passed.get();
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers sent messages
+        const bool tickDone = TicksInFlight == 0;
+        const bool barrierDone = barrier == 0 || WaitForSingleObject(waitFor, 0) == WAIT_OBJECT_0;
+        if (tickDone && barrierDone) break;
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= kTickWaitLimitMs) break;
+        // Wakes for a sent message, for the barrier, or to look at the count again.
+        MsgWaitForMultipleObjects(barrierDone ? 0 : 1, &waitFor, FALSE, 10, QS_SENDMESSAGE);
+    }
+    if (barrier != 0) timeKillEvent(barrier);
 }
 
 // --- Hot-key window -------------------------------------------------------

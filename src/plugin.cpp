@@ -76,6 +76,7 @@ void PluginConfig() noexcept {
 
 void PluginQuit() noexcept {
     KillAdvanceTimer();
+    WaitForTickInFlight();
     DestroyHotKeyWindow();
     FreeLanguageModule();
     SetWindowLongW(Plugin.hwndParent, GWL_WNDPROC, reinterpret_cast<LONG>(State.PrevPlayerWndProc));

@@ -1,6 +1,7 @@
 // quindle_bench: what the plug-in costs the player. It sends the same messages
 // to three player windows on one thread (bare, behind a subclass that only
-// passes messages on, and behind the plug-in) and times the track-start jump.
+// passes messages on, and behind the plug-in) and times the track-start jump,
+// init and quit, the opening of the preferences dialog, and weighs the DLL.
 // Each measurement is an entry of kMeasurements, adding rows to one table.
 #include <windows.h>
 
@@ -279,6 +280,125 @@ void MeasureTrackStart(Bench& bench) {
     bench.Add("track start, whole announcement", Median(whole), 2, "us", note(whole));
 }
 
+// --- Start, shutdown, dialog and size ------------------------------------------------
+
+// A copy of the DLL under another name is a module of its own, so that it can
+// be started and stopped while the measured plug-in keeps running.
+struct PluginCopy {
+    TempDirectory directory;
+    std::wstring path;
+    explicit PluginCopy(const std::wstring& dll) : path(directory / L"gen_quindle_copy.dll") {
+        CopyFileW(dll.c_str(), path.c_str(), FALSE);
+    }
+};
+
+void MeasureLifecycle(Bench& bench) {
+    PluginCopy copy(bench.dllPath);
+    HWND window = NewPlayerWindow();
+    std::vector<double> init, quit;
+    const int cycles = 200;
+    for (int i = 0; i < cycles; ++i) {
+        LoadedPlugin plugin(copy.path);
+        if (!plugin.Loaded()) {
+            bench.Add("init", 0, 1, "us", "FAILED: the copy does not load");
+            bench.failed = true;
+            break;
+        }
+        const LONGLONG t0 = Now();
+        plugin.Init(window);
+        const LONGLONG t1 = Now();
+        plugin.Quit();
+        const LONGLONG t2 = Now();
+        init.push_back(CounterSeconds(t1 - t0) * 1e6);
+        quit.push_back(CounterSeconds(t2 - t1) * 1e6);
+    }
+    DestroyWindow(window);
+    if (init.empty()) return;
+    char note[128];
+    snprintf(note, sizeof(note), "median of %d load-init-quit-unload cycles, ", cycles);
+    bench.Add("init", Median(init), 1, "us", note + Spread(init, "%.1f"));
+    bench.Add("quit", Median(quit), 1, "us", note + Spread(quit, "%.1f"));
+}
+
+// The open dialog: WM_INITDIALOG done, then the work it posted to itself.
+constexpr UINT WM_BENCH_READY = WM_APP + 21;
+LONGLONG DialogInitialised = 0, DialogReady = 0;
+HWND ReadyWindow = nullptr;
+
+LRESULT CALLBACK AfterDialogInit(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_INITDIALOG) {
+        DialogInitialised = Now();
+        PostMessageW(ReadyWindow, WM_BENCH_READY, reinterpret_cast<WPARAM>(call->hwnd), 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK ReadyProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_BENCH_READY) return DefWindowProcW(window, msg, wParam, lParam);
+    DialogReady = Now();
+    PostMessageW(reinterpret_cast<HWND>(wParam), WM_COMMAND, IDCANCEL, 0);
+    return 0;
+}
+
+void MeasureDialog(Bench& bench) {
+    PluginCopy copy(bench.dllPath);
+    HWND window = NewPlayerWindow();
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = ReadyProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QuindleBenchReady";
+    RegisterClassExW(&wc);
+    ReadyWindow = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterDialogInit, nullptr, GetCurrentThreadId());
+    LoadedPlugin plugin(copy.path);
+    std::vector<double> initialised, ready;
+    const int openings = 100;
+    if (plugin.Loaded() && hook && ReadyWindow) {
+        plugin.Init(window);
+        for (int i = 0; i < openings; ++i) {
+            DialogInitialised = DialogReady = 0;
+            const LONGLONG start = Now();
+            plugin.Config();
+            if (DialogInitialised == 0 || DialogReady == 0) break;
+            initialised.push_back(CounterSeconds(DialogInitialised - start) * 1e3);
+            ready.push_back(CounterSeconds(DialogReady - start) * 1e3);
+        }
+        plugin.Quit();
+    }
+    if (hook) UnhookWindowsHookEx(hook);
+    DestroyWindow(ReadyWindow);
+    DestroyWindow(window);
+    if (static_cast<int>(ready.size()) != openings) {
+        bench.Add("dialog: config -> ready", 0, 2, "ms", "FAILED: the dialog did not open every time");
+        bench.failed = true;
+        return;
+    }
+    char note[128];
+    snprintf(note, sizeof(note), "median of %d openings, ", openings);
+    bench.Add("dialog: config -> initialised", Median(initialised), 2, "ms", note + Spread(initialised, "%.2f"));
+    bench.Add("dialog: config -> ready", Median(ready), 2, "ms",
+              note + std::string("its posted work done, ") + Spread(ready, "%.2f"));
+}
+
+void MeasureSize(Bench& bench) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(bench.dllPath.c_str(), GetFileExInfoStandard, &data)) {
+        bench.Add("DLL size", 0, 1, "KB", "FAILED: cannot read the file's size");
+        bench.failed = true;
+        return;
+    }
+    const double bytes = data.nFileSizeLow;
+    constexpr double kBudget = 64 * 1024;
+    char note[128];
+    snprintf(note, sizeof(note), "%.0f bytes with all resources, %.0f %% of the 64 KB budget%s", bytes,
+             100 * bytes / kBudget, bytes <= kBudget ? "" : " (OVER)");
+    bench.Add("DLL size", bytes / 1024, 1, "KB", note);
+    if (bytes > kBudget) bench.failed = true;
+}
+
 struct Measurement {
     const char* name;
     const char* what;
@@ -289,6 +409,9 @@ const Measurement kMeasurements[] = {
     {"messages", "per-message cost: bare window, do-nothing subclass, plug-in", MeasureMessageCost},
     {"track-start", "track-start announcement to jump request (plug-in on, timer off)",
      MeasureTrackStart},
+    {"lifecycle", "init and quit of a copy of the DLL, each load-init-quit-unload cycle", MeasureLifecycle},
+    {"dialog", "config until the preferences dialog is initialised and ready", MeasureDialog},
+    {"size", "the DLL file's size against its 64 KB budget", MeasureSize},
 };
 
 // --- Set-up --------------------------------------------------------------------------

@@ -1,0 +1,155 @@
+// Faults before init: the hot-key combination taken by another process, the
+// window class already registered. The rest of the plug-in works, and quit
+// leaves the platform as it found it.
+#include <gtest/gtest.h>
+
+#include "robust_support.h"
+
+namespace {
+
+// A combination that no other test uses, so that tests running alongside do not meet.
+constexpr UINT kKey = VK_F11;
+constexpr UINT kModifiers = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
+const char kHotKeySetting[] = "1914";  // 0x077A: F11 with HOTKEYF_SHIFT | HOTKEYF_CONTROL | HOTKEYF_ALT
+
+// Whether anyone holds the combination, asked of the platform.
+bool HotKeyTaken() {
+    if (RegisterHotKey(nullptr, 0x7001, kModifiers, kKey)) {
+        UnregisterHotKey(nullptr, 0x7001);
+        return false;
+    }
+    return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
+}
+
+bool ClassRegistered(HMODULE module) {
+    WNDCLASSEXW info = {};
+    info.cbSize = sizeof(info);
+    return GetClassInfoExW(module, L"TWinampQuindleForm", &info) != 0;
+}
+
+BOOL CALLBACK FindHiddenWindow(HWND window, LPARAM result) {
+    wchar_t name[64];
+    if (GetClassNameW(window, name, 64) && lstrcmpW(name, L"TWinampQuindleForm") == 0) {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The plug-in's hidden window on this thread (other test processes have their own).
+HWND HiddenWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindHiddenWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::vector<std::pair<std::string, std::string>> HotKeySettings() {
+    return {{"EnableQuindle", "1"}, {"HotKey", kHotKeySetting}, {"PlayType", "2"}, {"PlaySec", "5"}};
+}
+
+// The other process, holding the combination while it lives.
+class Holder {
+public:
+    Holder() {
+        const std::wstring base = L"QuindleHolder" + std::to_wstring(GetCurrentProcessId());
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, (base + L"Ready").c_str());
+        release_ = CreateEventW(nullptr, TRUE, FALSE, (base + L"Release").c_str());
+        std::wstring command = L"\"" + ProgramDirectory() + L"\\robust_holder.exe\" " +
+                               std::to_wstring(kKey) + L" " + std::to_wstring(kModifiers) + L" " +
+                               base + L"Ready " + base + L"Release";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &process_) != 0;
+        if (started_) {
+            CloseHandle(process_.hThread);
+            started_ = WaitForSingleObject(ready_, 20000) == WAIT_OBJECT_0;
+        }
+    }
+    ~Holder() { Release(); }
+    bool Started() const { return started_; }
+    // Lets go of the key; returns the holder's exit code.
+    DWORD Release() {
+        DWORD code = 99;
+        if (process_.hProcess) {
+            SetEvent(release_);
+            WaitForSingleObject(process_.hProcess, 20000);
+            GetExitCodeProcess(process_.hProcess, &code);
+            CloseHandle(process_.hProcess);
+            process_.hProcess = nullptr;
+        }
+        return code;
+    }
+
+private:
+    HANDLE ready_ = nullptr;
+    HANDLE release_ = nullptr;
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+};
+
+TEST(RobustFaults, HotKeyHeldByAnotherProcess) {
+    ASSERT_FALSE(HotKeyTaken());
+    Holder holder;
+    ASSERT_TRUE(holder.Started());
+    ASSERT_TRUE(HotKeyTaken());
+
+    PlayerHost host;
+    host.tracks = {600000};
+    SettingsDirectory dir;
+    dir.Write(HotKeySettings());
+    dir.Tell(host);
+    LoadedPlugin plugin;
+    EXPECT_EQ(plugin.Init(host.Window()), 0);
+    EXPECT_NE(HiddenWindow(), nullptr);
+    host.StartTrack(0);
+    const std::vector<HostRecord> jumps = host.RecordsOf(WM_WA_IPC, IPC_JUMPTOTIME);
+    ASSERT_EQ(jumps.size(), 1u);
+    EXPECT_EQ(jumps[0].wParam, 5000u);
+    plugin.Quit();
+
+    EXPECT_EQ(HiddenWindow(), nullptr);
+    EXPECT_FALSE(ClassRegistered(plugin.module));
+    EXPECT_TRUE(HotKeyTaken()) << "the other process still holds it";
+    EXPECT_EQ(holder.Release(), 0u) << "the other process held the key throughout";
+    EXPECT_FALSE(HotKeyTaken());
+    plugin.Unload();
+}
+
+TEST(RobustFaults, WindowClassAlreadyRegistered) {
+    PlayerHost host;
+    host.tracks = {600000};
+    SettingsDirectory dir;
+    dir.Write(HotKeySettings());
+    dir.Tell(host);
+    LoadedPlugin plugin;
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = plugin.module;
+    windowClass.lpszClassName = L"TWinampQuindleForm";
+    ASSERT_NE(RegisterClassExW(&windowClass), 0);
+
+    EXPECT_EQ(plugin.Init(host.Window()), 0);
+    EXPECT_EQ(HiddenWindow(), nullptr);
+    EXPECT_FALSE(HotKeyTaken());
+    host.StartTrack(0);
+    ASSERT_EQ(host.RecordsOf(WM_WA_IPC, IPC_JUMPTOTIME).size(), 1u);
+    plugin.Quit();
+    // The class under the plug-in's own instance goes at quit, whoever made it,
+    // so that the next start can make its window.
+    EXPECT_FALSE(ClassRegistered(plugin.module));
+    EXPECT_FALSE(HotKeyTaken());
+
+    plugin.Unload();
+
+    LoadedPlugin next;  // the player's next run
+    next.Init(host.Window());
+    EXPECT_NE(HiddenWindow(), nullptr);
+    EXPECT_TRUE(HotKeyTaken());
+    next.Quit();
+    EXPECT_EQ(HiddenWindow(), nullptr);
+    EXPECT_FALSE(HotKeyTaken());
+}
+
+}  // namespace

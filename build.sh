@@ -6,7 +6,8 @@
 #   ./build.sh soak        build, then run the soak (about a minute; at most 4)
 #   ./build.sh build       build only (dist/gen_quindle.dll)
 #   ./build.sh screenshot  build, then render the open preferences dialog (docs/preferences.png)
-# Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb).
+# Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb; xdotool for
+# the real key-press test, ImageMagick for the screenshot).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -59,7 +60,7 @@ case "$cmd" in
   build) ensure_tools; ensure_prefix; build ;;
   demo)  ensure_tools; ensure_prefix; build
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
-  test)  ensure_tools; ensure_prefix; build
+  test)  ensure_tools xdotool; ensure_prefix; build
          cd "$build_dir" && ctest -j "$(nproc)" --output-on-failure --timeout 120 ;;
   bench) ensure_tools; ensure_prefix; build
          shift; tools/winerun "$build_dir/bin/quindle_bench.exe" dist/gen_quindle.dll "$@" ;;
@@ -67,5 +68,5 @@ case "$cmd" in
          shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
   screenshot) ensure_tools xdotool imagemagick; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
-  *) sed -n '2,9p' "$0"; exit 2 ;;
+  *) sed -n '2,10p' "$0"; exit 2 ;;
 esac

@@ -10,7 +10,6 @@
 
 #include "player_host.h"
 
-constexpr wchar_t kHotKeyWindowClassName[] = L"TWinampQuindleForm";
 constexpr WPARAM kToggleHotKey = 51;
 
 // Names of the files and folders directly inside `directory`.
@@ -69,25 +68,10 @@ public:
 
     // Flips EnableQuindle as a press of the toggle hot key does.
     void Toggle() {
-        HWND window = HotKeyWindow();
+        HWND window = HiddenWindow();
         ASSERT_NE(window, nullptr);
         SendMessageW(window, WM_HOTKEY, kToggleHotKey, 0);
     }
-    // The plug-in's hidden window on this thread (other test processes have theirs).
-    static HWND HotKeyWindow() {
-        HWND found = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), KeepHotKeyWindow, reinterpret_cast<LPARAM>(&found));
-        return found;
-    }
-    static BOOL CALLBACK KeepHotKeyWindow(HWND window, LPARAM found) {
-        wchar_t name[64];
-        if (GetClassNameW(window, name, 64) && lstrcmpW(name, kHotKeyWindowClassName) == 0) {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-
     // --- What reached the player since the last ClearRecords ---------------
     std::vector<int32_t> Jumps() const {
         std::vector<int32_t> jumps;

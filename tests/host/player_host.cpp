@@ -240,6 +240,43 @@ void LoadedPlugin::Unload() {
     record = nullptr;
 }
 
+// --- What the platform holds of the plug-in ------------------------------------
+
+namespace {
+
+BOOL CALLBACK KeepHiddenWindow(HWND window, LPARAM found) {
+    wchar_t name[64];
+    if (GetClassNameW(window, name, 64) && lstrcmpW(name, kHotKeyWindowClassName) == 0) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND HiddenWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), KeepHiddenWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool HiddenWindowClassRegistered(HMODULE module) {
+    WNDCLASSEXW info = {};
+    info.cbSize = sizeof(info);
+    return GetClassInfoExW(module, kHotKeyWindowClassName, &info) != 0;
+}
+
+DWORD TryRegisterHotKey(UINT modifiers, UINT key) {
+    if (!RegisterHotKey(nullptr, 0x7001, modifiers, key)) return GetLastError();
+    UnregisterHotKey(nullptr, 0x7001);
+    return 0;
+}
+
+bool HotKeyTaken(UINT modifiers, UINT key) {
+    return TryRegisterHotKey(modifiers, key) == ERROR_HOTKEY_ALREADY_REGISTERED;
+}
+
 // --- Files ---------------------------------------------------------------------
 
 TempDirectory::TempDirectory() {

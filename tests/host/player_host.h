@@ -105,6 +105,22 @@ public:
     TGeneralPurposePlugin* record = nullptr;
 };
 
+// --- What the platform holds of the plug-in, asked from outside ----------------
+
+// The class of the plug-in's hidden window, the one that holds the hot key.
+constexpr wchar_t kHotKeyWindowClassName[] = L"TWinampQuindleForm";
+
+// The plug-in's hidden window on this thread, or null (other processes on the
+// same desktop have windows of the same class).
+HWND HiddenWindow();
+// Whether the hidden window's class is registered under `module`.
+bool HiddenWindowClassRegistered(HMODULE module);
+// 0 when the platform lets this thread have the hot key (it is given back at
+// once), else the platform's error.
+DWORD TryRegisterHotKey(UINT modifiers, UINT key);
+// Whether anyone holds the hot key: the platform refuses it as registered.
+bool HotKeyTaken(UINT modifiers, UINT key);
+
 // A fresh directory under the temporary directory, removed with its contents.
 class TempDirectory {
 public:

@@ -92,12 +92,7 @@ TEST(RobustFaults, WindowClassAlreadyRegistered) {
     dir.Write(HotKeySettings());
     dir.Tell(host);
     LoadedPlugin plugin;
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = plugin.module;
-    windowClass.lpszClassName = kHotKeyWindowClassName;
-    ASSERT_NE(RegisterClassExW(&windowClass), 0);
+    ASSERT_NE(RegisterHiddenWindowClass(plugin.module), 0);
 
     EXPECT_EQ(plugin.Init(host.Window()), 0);
     EXPECT_EQ(HiddenWindow(), nullptr);

@@ -188,12 +188,7 @@ TEST_F(HotKey, KeyPressTogglesThroughThePlayersMessageLoop) {
 TEST_F(HotKey, ClassAlreadyRegisteredMeansNoWindowButTheRestWorks) {
     WriteSettings(1, 0x651);
     LoadedPlugin plugin;
-    WNDCLASSEXW squatter = {};
-    squatter.cbSize = sizeof(squatter);
-    squatter.lpfnWndProc = DefWindowProcW;
-    squatter.hInstance = plugin.module;
-    squatter.lpszClassName = kHotKeyWindowClassName;
-    ASSERT_NE(RegisterClassExW(&squatter), 0);
+    ASSERT_NE(RegisterHiddenWindowClass(plugin.module), 0);
     plugin.Init(host.Window());
     EXPECT_EQ(HiddenWindow(), nullptr);
     EXPECT_EQ(TryRegisterHotKey(MOD_CONTROL | MOD_ALT, 'Q'), 0u);

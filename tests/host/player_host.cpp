@@ -267,6 +267,15 @@ bool HiddenWindowClassRegistered(HMODULE module) {
     return GetClassInfoExW(module, kHotKeyWindowClassName, &info) != 0;
 }
 
+ATOM RegisterHiddenWindowClass(HMODULE module) {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = module;
+    windowClass.lpszClassName = kHotKeyWindowClassName;
+    return RegisterClassExW(&windowClass);
+}
+
 DWORD TryRegisterHotKey(UINT modifiers, UINT key) {
     if (!RegisterHotKey(nullptr, 0x7001, modifiers, key)) return GetLastError();
     UnregisterHotKey(nullptr, 0x7001);

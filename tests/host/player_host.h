@@ -115,6 +115,9 @@ constexpr wchar_t kHotKeyWindowClassName[] = L"TWinampQuindleForm";
 HWND HiddenWindow();
 // Whether the hidden window's class is registered under `module`.
 bool HiddenWindowClassRegistered(HMODULE module);
+// Takes the hidden window's class under `module` before the plug-in can (with
+// the default window procedure); 0 when the platform refuses.
+ATOM RegisterHiddenWindowClass(HMODULE module);
 // 0 when the platform lets this thread have the hot key (it is given back at
 // once), else the platform's error.
 DWORD TryRegisterHotKey(UINT modifiers, UINT key);

@@ -12,20 +12,6 @@
 
 constexpr WPARAM kToggleHotKey = 51;
 
-// Names of the files and folders directly inside `directory`.
-inline std::vector<std::wstring> EntriesIn(const std::wstring& directory) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return names;
-}
-
 class SkimPlayer {
 public:
     SkimPlayer() {

@@ -143,5 +143,7 @@ std::wstring ProgramDirectory();
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool ReadFileBytes(const std::wstring& path, std::string& bytes);
 bool PathExists(const std::wstring& path);
+// Names of the files and folders directly inside `directory`.
+std::vector<std::wstring> EntriesIn(const std::wstring& directory);
 std::string WideToAnsi(const std::wstring& text);
 void RemoveTree(const std::wstring& path);

@@ -93,6 +93,11 @@ protected:
 
     std::wstring SettingsPath() const { return directory.Path() + L"\\Plugins\\gen_quindle.ini"; }
     void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteFileBytes(SettingsPath(), text)); }
+    // The file as `text`, or no file for "<absent>" (what Settings() then reads).
+    void PutSettings(const std::string& text) {
+        DeleteFileW(SettingsPath().c_str());
+        if (text != "<absent>") WriteSettings(text);
+    }
     std::string Settings() const {
         std::string bytes;
         return ReadFileBytes(SettingsPath(), bytes) ? bytes : std::string("<absent>");
@@ -151,8 +156,7 @@ TEST_F(DialogTest, OpeningShowsTheSettings) {
     };
     for (const ShownCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteFileW(SettingsPath().c_str());
-        if (c.file != "<absent>") WriteSettings(c.file);
+        PutSettings(c.file);
         PlayerHost player;
         LoadedPlugin instance;
         StartIn(player, instance);
@@ -214,8 +218,7 @@ TEST_F(DialogTest, OkWithUntouchedControlsWritesAllSevenKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteFileW(SettingsPath().c_str());
-        if (c.before != "<absent>") WriteSettings(c.before);
+        PutSettings(c.before);
         PlayerHost player;
         LoadedPlugin instance;
         StartIn(player, instance);
@@ -411,8 +414,7 @@ TEST_F(DialogTest, CancelEscAndCloseBoxChangeNothing) {
     for (const ClosingWay& way : ways) {
         for (bool withFile : {true, false}) {
             SCOPED_TRACE(std::string(way.name) + (withFile ? ", with a file" : ", without a file"));
-            DeleteFileW(SettingsPath().c_str());
-            if (withFile) WriteSettings(stored);
+            PutSettings(withFile ? stored : "<absent>");
             PlayerHost player;
             LoadedPlugin instance;
             StartIn(player, instance);

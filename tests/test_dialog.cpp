@@ -296,7 +296,7 @@ TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
     int boxAfterToggle = -1;
     bool seekWhileOpen = false;
     RunDialog(plugin, [&](HWND d) {
-        const HWND hotKeyWindow = FindThreadWindow(L"TWinampQuindleForm");
+        const HWND hotKeyWindow = FindThreadWindow(kHotKeyWindowClassName);
         ASSERT_NE(hotKeyWindow, nullptr);
         SendMessageW(hotKeyWindow, WM_HOTKEY, 51, 0);  // switches the plug-in on
         boxAfterToggle = static_cast<int>(Item(d, IDC_ENABLE, BM_GETCHECK));

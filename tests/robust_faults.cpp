@@ -12,37 +12,6 @@ constexpr UINT kKey = VK_F11;
 constexpr UINT kModifiers = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
 const char kHotKeySetting[] = "1914";  // 0x077A: F11 with HOTKEYF_SHIFT | HOTKEYF_CONTROL | HOTKEYF_ALT
 
-// Whether anyone holds the combination, asked of the platform.
-bool HotKeyTaken() {
-    if (RegisterHotKey(nullptr, 0x7001, kModifiers, kKey)) {
-        UnregisterHotKey(nullptr, 0x7001);
-        return false;
-    }
-    return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
-}
-
-bool ClassRegistered(HMODULE module) {
-    WNDCLASSEXW info = {};
-    info.cbSize = sizeof(info);
-    return GetClassInfoExW(module, L"TWinampQuindleForm", &info) != 0;
-}
-
-BOOL CALLBACK FindHiddenWindow(HWND window, LPARAM result) {
-    wchar_t name[64];
-    if (GetClassNameW(window, name, 64) && lstrcmpW(name, L"TWinampQuindleForm") == 0) {
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The plug-in's hidden window on this thread (other test processes have their own).
-HWND HiddenWindow() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindHiddenWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 std::vector<std::pair<std::string, std::string>> HotKeySettings() {
     return {{"EnableQuindle", "1"}, {"HotKey", kHotKeySetting}, {"PlayType", "2"}, {"PlaySec", "5"}};
 }
@@ -89,10 +58,10 @@ private:
 };
 
 TEST(RobustFaults, HotKeyHeldByAnotherProcess) {
-    ASSERT_FALSE(HotKeyTaken());
+    ASSERT_FALSE(HotKeyTaken(kModifiers, kKey));
     Holder holder;
     ASSERT_TRUE(holder.Started());
-    ASSERT_TRUE(HotKeyTaken());
+    ASSERT_TRUE(HotKeyTaken(kModifiers, kKey));
 
     PlayerHost host;
     host.tracks = {600000};
@@ -109,10 +78,10 @@ TEST(RobustFaults, HotKeyHeldByAnotherProcess) {
     plugin.Quit();
 
     EXPECT_EQ(HiddenWindow(), nullptr);
-    EXPECT_FALSE(ClassRegistered(plugin.module));
-    EXPECT_TRUE(HotKeyTaken()) << "the other process still holds it";
+    EXPECT_FALSE(HiddenWindowClassRegistered(plugin.module));
+    EXPECT_TRUE(HotKeyTaken(kModifiers, kKey)) << "the other process still holds it";
     EXPECT_EQ(holder.Release(), 0u) << "the other process held the key throughout";
-    EXPECT_FALSE(HotKeyTaken());
+    EXPECT_FALSE(HotKeyTaken(kModifiers, kKey));
     plugin.Unload();
 }
 
@@ -123,33 +92,28 @@ TEST(RobustFaults, WindowClassAlreadyRegistered) {
     dir.Write(HotKeySettings());
     dir.Tell(host);
     LoadedPlugin plugin;
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = plugin.module;
-    windowClass.lpszClassName = L"TWinampQuindleForm";
-    ASSERT_NE(RegisterClassExW(&windowClass), 0);
+    ASSERT_NE(RegisterHiddenWindowClass(plugin.module), 0);
 
     EXPECT_EQ(plugin.Init(host.Window()), 0);
     EXPECT_EQ(HiddenWindow(), nullptr);
-    EXPECT_FALSE(HotKeyTaken());
+    EXPECT_FALSE(HotKeyTaken(kModifiers, kKey));
     host.StartTrack(0);
     ASSERT_EQ(host.RecordsOf(WM_WA_IPC, IPC_JUMPTOTIME).size(), 1u);
     plugin.Quit();
     // The class under the plug-in's own instance goes at quit, whoever made it,
     // so that the next start can make its window.
-    EXPECT_FALSE(ClassRegistered(plugin.module));
-    EXPECT_FALSE(HotKeyTaken());
+    EXPECT_FALSE(HiddenWindowClassRegistered(plugin.module));
+    EXPECT_FALSE(HotKeyTaken(kModifiers, kKey));
 
     plugin.Unload();
 
     LoadedPlugin next;  // the player's next run
     next.Init(host.Window());
     EXPECT_NE(HiddenWindow(), nullptr);
-    EXPECT_TRUE(HotKeyTaken());
+    EXPECT_TRUE(HotKeyTaken(kModifiers, kKey));
     next.Quit();
     EXPECT_EQ(HiddenWindow(), nullptr);
-    EXPECT_FALSE(HotKeyTaken());
+    EXPECT_FALSE(HotKeyTaken(kModifiers, kKey));
 }
 
 }  // namespace

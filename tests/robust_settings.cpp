@@ -33,19 +33,6 @@ int32_t JumpTarget(const std::vector<HostRecord>& jumps) {
     return jumps.size() == 1 ? static_cast<int32_t>(jumps[0].wParam) : 0x7EEEEEEE;
 }
 
-std::vector<std::wstring> FilesIn(const std::wstring& dir) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-}
-
 TEST(RobustSettings, RandomBytesWithoutTheSectionLeaveThePluginOff) {
     std::mt19937 random(20261222);
     for (int round = 0; round < 4; ++round) {
@@ -193,7 +180,7 @@ TEST(RobustSettings, DirectoryNamedLikeTheFileGivesDefaultsAndStaysEmpty) {
     dir.Tell(host);
     EXPECT_TRUE(JumpsOfOneTrackStart(host).empty());
     EXPECT_EQ(GetFileAttributesW(dir.IniPath().c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
-    EXPECT_TRUE(FilesIn(dir.IniPath()).empty());
+    EXPECT_TRUE(EntriesIn(dir.IniPath()).empty());
 }
 
 TEST(RobustSettings, MissingPluginsDirectoryIsNotCreated) {
@@ -202,7 +189,7 @@ TEST(RobustSettings, MissingPluginsDirectoryIsNotCreated) {
     SettingsDirectory dir(false);
     dir.Tell(host);
     EXPECT_TRUE(JumpsOfOneTrackStart(host).empty());
-    EXPECT_TRUE(FilesIn(dir.root.Path()).empty());
+    EXPECT_TRUE(EntriesIn(dir.root.Path()).empty());
 }
 
 // --- Directories from the player ------------------------------------------
@@ -249,7 +236,7 @@ TEST(RobustDirectories, NullAnswersForBothDirectoriesGiveDefaultsAndCreateNothin
     GetCurrentDirectoryW(MAX_PATH, previous);
     SetCurrentDirectoryW(cwd.Path().c_str());
     EXPECT_TRUE(JumpsOfOneTrackStart(host).empty());
-    EXPECT_TRUE(FilesIn(cwd.Path()).empty());
+    EXPECT_TRUE(EntriesIn(cwd.Path()).empty());
     SetCurrentDirectoryW(previous);
     EXPECT_EQ(host.RecordsOf(WM_WA_IPC, IPC_GETINIDIRECTORY).size(), 1u);
     EXPECT_EQ(host.RecordsOf(WM_WA_IPC, IPC_GET_LANGUAGEPACKINSTANCE).size(), 2u);

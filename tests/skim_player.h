@@ -10,22 +10,7 @@
 
 #include "player_host.h"
 
-constexpr wchar_t kHotKeyWindowClassName[] = L"TWinampQuindleForm";
 constexpr WPARAM kToggleHotKey = 51;
-
-// Names of the files and folders directly inside `directory`.
-inline std::vector<std::wstring> EntriesIn(const std::wstring& directory) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return names;
-}
 
 class SkimPlayer {
 public:
@@ -69,25 +54,10 @@ public:
 
     // Flips EnableQuindle as a press of the toggle hot key does.
     void Toggle() {
-        HWND window = HotKeyWindow();
+        HWND window = HiddenWindow();
         ASSERT_NE(window, nullptr);
         SendMessageW(window, WM_HOTKEY, kToggleHotKey, 0);
     }
-    // The plug-in's hidden window on this thread (other test processes have theirs).
-    static HWND HotKeyWindow() {
-        HWND found = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), KeepHotKeyWindow, reinterpret_cast<LPARAM>(&found));
-        return found;
-    }
-    static BOOL CALLBACK KeepHotKeyWindow(HWND window, LPARAM found) {
-        wchar_t name[64];
-        if (GetClassNameW(window, name, 64) && lstrcmpW(name, kHotKeyWindowClassName) == 0) {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-
     // --- What reached the player since the last ClearRecords ---------------
     std::vector<int32_t> Jumps() const {
         std::vector<int32_t> jumps;

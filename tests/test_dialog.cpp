@@ -93,6 +93,11 @@ protected:
 
     std::wstring SettingsPath() const { return directory.Path() + L"\\Plugins\\gen_quindle.ini"; }
     void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteFileBytes(SettingsPath(), text)); }
+    // The file as `text`, or no file for "<absent>" (what Settings() then reads).
+    void PutSettings(const std::string& text) {
+        DeleteFileW(SettingsPath().c_str());
+        if (text != "<absent>") WriteSettings(text);
+    }
     std::string Settings() const {
         std::string bytes;
         return ReadFileBytes(SettingsPath(), bytes) ? bytes : std::string("<absent>");
@@ -151,8 +156,7 @@ TEST_F(DialogTest, OpeningShowsTheSettings) {
     };
     for (const ShownCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteFileW(SettingsPath().c_str());
-        if (c.file != "<absent>") WriteSettings(c.file);
+        PutSettings(c.file);
         PlayerHost player;
         LoadedPlugin instance;
         StartIn(player, instance);
@@ -214,8 +218,7 @@ TEST_F(DialogTest, OkWithUntouchedControlsWritesAllSevenKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteFileW(SettingsPath().c_str());
-        if (c.before != "<absent>") WriteSettings(c.before);
+        PutSettings(c.before);
         PlayerHost player;
         LoadedPlugin instance;
         StartIn(player, instance);
@@ -293,7 +296,7 @@ TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
     int boxAfterToggle = -1;
     bool seekWhileOpen = false;
     RunDialog(plugin, [&](HWND d) {
-        const HWND hotKeyWindow = FindThreadWindow(L"TWinampQuindleForm");
+        const HWND hotKeyWindow = FindThreadWindow(kHotKeyWindowClassName);
         ASSERT_NE(hotKeyWindow, nullptr);
         SendMessageW(hotKeyWindow, WM_HOTKEY, 51, 0);  // switches the plug-in on
         boxAfterToggle = static_cast<int>(Item(d, IDC_ENABLE, BM_GETCHECK));
@@ -390,23 +393,28 @@ TEST_F(DialogTest, ForegroundWindowOwnsTheDialogOnlyWhenItIsThePlayers) {
 
 // --- Cancel, Esc, the close box ---------------------------------------------------
 
+// A way the user closes the open dialog.
+struct ClosingWay {
+    const char* name;
+    void (*close)(HWND);
+};
+
+void ClickCancel(HWND d) { Click(d, IDCANCEL); }
+void PressEsc(HWND d) { PostKey(GetDlgItem(d, IDC_ENABLE), VK_ESCAPE); }
+void UseCloseBox(HWND d) { SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
 TEST_F(DialogTest, CancelEscAndCloseBoxChangeNothing) {
-    struct Way {
-        const char* name;
-        void (*close)(HWND);
-    };
-    const Way ways[] = {
-        {"Cancel button", [](HWND d) { Click(d, IDCANCEL); }},
-        {"Esc key", [](HWND d) { PostKey(GetDlgItem(d, IDC_ENABLE), VK_ESCAPE); }},
-        {"close box", [](HWND d) { SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    const ClosingWay ways[] = {
+        {"Cancel button", ClickCancel},
+        {"Esc key", PressEsc},
+        {"close box", UseCloseBox},
         {"WM_CLOSE", [](HWND d) { SendMessageW(d, WM_CLOSE, 0, 0); }},
     };
     const std::string stored = IniFile(0, kCtrlAlt | 'E', 0, 5, 3, 20, 6) + "[other]\r\nkept=1\r\n";
-    for (const Way& way : ways) {
+    for (const ClosingWay& way : ways) {
         for (bool withFile : {true, false}) {
             SCOPED_TRACE(std::string(way.name) + (withFile ? ", with a file" : ", without a file"));
-            DeleteFileW(SettingsPath().c_str());
-            if (withFile) WriteSettings(stored);
+            PutSettings(withFile ? stored : "<absent>");
             PlayerHost player;
             LoadedPlugin instance;
             StartIn(player, instance);
@@ -555,23 +563,19 @@ SIZE BitmapSize(HBITMAP bitmap) {
 }
 
 TEST_F(DialogTest, EveryClosingReleasesWhatTheOpeningMade) {
-    struct Way {
-        const char* name;
-        void (*close)(HWND);
-    };
-    const Way ways[] = {
+    const ClosingWay ways[] = {
         {"OK", [](HWND d) { Click(d, IDOK); }},
         {"Enter", [](HWND d) { PostKey(GetDlgItem(d, IDC_SECOND_EDIT), VK_RETURN); }},
-        {"Cancel", [](HWND d) { Click(d, IDCANCEL); }},
-        {"Esc", [](HWND d) { PostKey(GetDlgItem(d, IDC_ENABLE), VK_ESCAPE); }},
-        {"close box", [](HWND d) { SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Cancel", ClickCancel},
+        {"Esc", PressEsc},
+        {"close box", UseCloseBox},
     };
     Start();
     const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     constexpr int kOpenings = 100;
     for (int opening = 0; opening < kOpenings; ++opening) {
-        const Way& way = ways[opening % std::size(ways)];
+        const ClosingWay& way = ways[opening % std::size(ways)];
         SCOPED_TRACE(std::string(way.name) + ", opening " + std::to_string(opening));
         Opened o{};
         IconSize icon{};

@@ -11,7 +11,6 @@
 
 namespace {
 
-const wchar_t kClass[] = L"TWinampQuindleForm";
 constexpr int kToggleId = 51;
 constexpr UINT kAllModifiers[] = {0,
                                   MOD_ALT,
@@ -21,36 +20,6 @@ constexpr UINT kAllModifiers[] = {0,
                                   MOD_ALT | MOD_SHIFT,
                                   MOD_CONTROL | MOD_SHIFT,
                                   MOD_ALT | MOD_CONTROL | MOD_SHIFT};
-
-// 0 when the combination was free (it is given back at once), else the error.
-DWORD TryRegister(UINT modifiers, UINT key) {
-    if (!RegisterHotKey(nullptr, 0x7001, modifiers, key)) return GetLastError();
-    UnregisterHotKey(nullptr, 0x7001);
-    return 0;
-}
-
-// The plug-in's hidden window on this thread, the player's. Other test
-// processes on the same desktop have windows of the same class.
-BOOL CALLBACK FindHidden(HWND window, LPARAM found) noexcept {
-    wchar_t name[64];
-    if (GetClassNameW(window, name, 64) && std::wstring(name) == kClass) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND HiddenWindow() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindHidden, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-bool ClassRegistered(HMODULE module) {
-    WNDCLASSEXW info = {};
-    info.cbSize = sizeof(info);
-    return GetClassInfoExW(module, kClass, &info) != 0;
-}
 
 class HotKey : public ::testing::Test {
 protected:
@@ -111,10 +80,10 @@ TEST_F(HotKey, SettingBecomesExactlyThisCombinationUntilQuit) {
         for (UINT modifiers : kAllModifiers) {
             SCOPED_TRACE(testing::Message() << "modifiers " << modifiers);
             const DWORD expected = modifiers == c.modifiers ? ERROR_HOTKEY_ALREADY_REGISTERED : 0;
-            EXPECT_EQ(TryRegister(modifiers, c.key), expected);
+            EXPECT_EQ(TryRegisterHotKey(modifiers, c.key), expected);
         }
         plugin.Quit();
-        EXPECT_EQ(TryRegister(c.modifiers, c.key), 0u);
+        EXPECT_EQ(TryRegisterHotKey(c.modifiers, c.key), 0u);
     }
 }
 
@@ -219,18 +188,13 @@ TEST_F(HotKey, KeyPressTogglesThroughThePlayersMessageLoop) {
 TEST_F(HotKey, ClassAlreadyRegisteredMeansNoWindowButTheRestWorks) {
     WriteSettings(1, 0x651);
     LoadedPlugin plugin;
-    WNDCLASSEXW squatter = {};
-    squatter.cbSize = sizeof(squatter);
-    squatter.lpfnWndProc = DefWindowProcW;
-    squatter.hInstance = plugin.module;
-    squatter.lpszClassName = kClass;
-    ASSERT_NE(RegisterClassExW(&squatter), 0);
+    ASSERT_NE(RegisterHiddenWindowClass(plugin.module), 0);
     plugin.Init(host.Window());
     EXPECT_EQ(HiddenWindow(), nullptr);
-    EXPECT_EQ(TryRegister(MOD_CONTROL | MOD_ALT, 'Q'), 0u);
+    EXPECT_EQ(TryRegisterHotKey(MOD_CONTROL | MOD_ALT, 'Q'), 0u);
     EXPECT_TRUE(JumpsAtTrackStart());
     plugin.Quit();
-    EXPECT_FALSE(ClassRegistered(plugin.module));
+    EXPECT_FALSE(HiddenWindowClassRegistered(plugin.module));
 }
 
 TEST_F(HotKey, CombinationHeldElsewhereLeavesTheRestWorking) {
@@ -245,7 +209,7 @@ TEST_F(HotKey, CombinationHeldElsewhereLeavesTheRestWorking) {
     plugin.Quit();
     EXPECT_EQ(HiddenWindow(), nullptr);
     // Quit gave back only its own registration, not the other holder's.
-    EXPECT_EQ(TryRegister(MOD_CONTROL | MOD_ALT, 'Q'), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
+    EXPECT_EQ(TryRegisterHotKey(MOD_CONTROL | MOD_ALT, 'Q'), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
     UnregisterHotKey(nullptr, 7);
 }
 
@@ -257,14 +221,14 @@ TEST_F(HotKey, QuitLeavesNoWindowNoClassNoKey) {
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(IsWindowVisible(hidden));
     EXPECT_EQ(GetParent(hidden), nullptr);
-    EXPECT_TRUE(ClassRegistered(plugin.module));
+    EXPECT_TRUE(HiddenWindowClassRegistered(plugin.module));
     // The destroy handling calls DestroyWindow, which sends WM_DESTROY back
     // to the same handling once more.
     plugin.Quit();
     EXPECT_FALSE(IsWindow(hidden));
     EXPECT_EQ(HiddenWindow(), nullptr);
-    EXPECT_FALSE(ClassRegistered(plugin.module));
-    EXPECT_EQ(TryRegister(MOD_CONTROL | MOD_ALT, 'Q'), 0u);
+    EXPECT_FALSE(HiddenWindowClassRegistered(plugin.module));
+    EXPECT_EQ(TryRegisterHotKey(MOD_CONTROL | MOD_ALT, 'Q'), 0u);
     // The player's window still answers through its own procedure.
     EXPECT_EQ(SendMessageW(host.Window(), WM_USER, 7, 12345), EchoAnswer(WM_USER, 7, 12345));
 }
@@ -279,7 +243,7 @@ TEST_F(HotKey, WindowDestroyedBeforeQuitIsNotTouchedAgain) {
     EXPECT_FALSE(IsWindow(hidden));
     EXPECT_TRUE(JumpsAtTrackStart());
     plugin.Quit();
-    EXPECT_FALSE(ClassRegistered(plugin.module));
+    EXPECT_FALSE(HiddenWindowClassRegistered(plugin.module));
 }
 
 }  // namespace

@@ -7,38 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "data_module.h"
 #include "player_host.h"
 #include "resource.h"
 
 namespace {
-
-const WORD kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
-
-class DataModule {
-public:
-    DataModule()
-        : module_(LoadLibraryExW(LoadedPlugin::DefaultPath().c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE)) {}
-    ~DataModule() { if (module_) FreeLibrary(module_); }
-    HMODULE Handle() const { return module_; }
-
-    std::string Resource(LPCWSTR type, WORD id) const {
-        HRSRC found = FindResourceExW(module_, type, MAKEINTRESOURCEW(id), kEnglishUs);
-        if (!found) return {};
-        HGLOBAL loaded = LoadResource(module_, found);
-        const void* bytes = loaded ? LockResource(loaded) : nullptr;
-        if (!bytes) return {};
-        return std::string(static_cast<const char*>(bytes), SizeofResource(module_, found));
-    }
-
-private:
-    HMODULE module_;
-};
-
-BOOL CALLBACK CollectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR list) noexcept {
-    reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
-    return TRUE;
-}
 
 BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) noexcept {
     reinterpret_cast<std::vector<WORD>*>(list)->push_back(
@@ -50,13 +23,6 @@ std::vector<WORD> NamesOf(HMODULE module, LPCWSTR type) {
     std::vector<WORD> names;
     EnumResourceNamesW(module, type, CollectName, reinterpret_cast<LONG_PTR>(&names));
     return names;
-}
-
-std::vector<WORD> LanguagesOf(HMODULE module, LPCWSTR type, WORD id) {
-    std::vector<WORD> languages;
-    EnumResourceLanguagesW(module, type, MAKEINTRESOURCEW(id), CollectLanguage,
-                           reinterpret_cast<LONG_PTR>(&languages));
-    return languages;
 }
 
 BITMAPINFOHEADER HeaderOf(const std::string& image) {

@@ -12,53 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "data_module.h"
 #include "dlgtemplate.h"
-#include "player_host.h"
 #include "resource.h"
 
 namespace {
-
-const WORD kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
-
-class DataModule {
-public:
-    DataModule()
-        : module_(LoadLibraryExW(LoadedPlugin::DefaultPath().c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE)) {}
-    ~DataModule() { if (module_) FreeLibrary(module_); }
-    HMODULE Handle() const { return module_; }
-
-    // The bytes of resource `type`/`id` in US English; empty when absent.
-    std::string Resource(LPCWSTR type, WORD id) const {
-        HRSRC found = FindResourceExW(module_, type, MAKEINTRESOURCEW(id), kEnglishUs);
-        if (!found) return {};
-        HGLOBAL loaded = LoadResource(module_, found);
-        const void* bytes = loaded ? LockResource(loaded) : nullptr;
-        if (!bytes) return {};
-        return std::string(static_cast<const char*>(bytes), SizeofResource(module_, found));
-    }
-
-private:
-    HMODULE module_;
-};
-
-BOOL CALLBACK CollectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR list) noexcept {
-    reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
-    return TRUE;
-}
 
 BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) noexcept {
     if (IS_INTRESOURCE(name)) {
         reinterpret_cast<std::vector<WORD>*>(list)->push_back(LOWORD(reinterpret_cast<ULONG_PTR>(name)));
     }
     return TRUE;
-}
-
-std::vector<WORD> LanguagesOf(HMODULE module, LPCWSTR type, WORD id) {
-    std::vector<WORD> languages;
-    EnumResourceLanguagesW(module, type, MAKEINTRESOURCEW(id), CollectLanguage,
-                           reinterpret_cast<LONG_PTR>(&languages));
-    return languages;
 }
 
 std::wstring Lower(std::wstring text) {

@@ -240,6 +240,52 @@ void LoadedPlugin::Unload() {
     record = nullptr;
 }
 
+// --- What the platform holds of the plug-in ------------------------------------
+
+namespace {
+
+BOOL CALLBACK KeepHiddenWindow(HWND window, LPARAM found) {
+    wchar_t name[64];
+    if (GetClassNameW(window, name, 64) && lstrcmpW(name, kHotKeyWindowClassName) == 0) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND HiddenWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), KeepHiddenWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool HiddenWindowClassRegistered(HMODULE module) {
+    WNDCLASSEXW info = {};
+    info.cbSize = sizeof(info);
+    return GetClassInfoExW(module, kHotKeyWindowClassName, &info) != 0;
+}
+
+ATOM RegisterHiddenWindowClass(HMODULE module) {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = module;
+    windowClass.lpszClassName = kHotKeyWindowClassName;
+    return RegisterClassExW(&windowClass);
+}
+
+DWORD TryRegisterHotKey(UINT modifiers, UINT key) {
+    if (!RegisterHotKey(nullptr, 0x7001, modifiers, key)) return GetLastError();
+    UnregisterHotKey(nullptr, 0x7001);
+    return 0;
+}
+
+bool HotKeyTaken(UINT modifiers, UINT key) {
+    return TryRegisterHotKey(modifiers, key) == ERROR_HOTKEY_ALREADY_REGISTERED;
+}
+
 // --- Files ---------------------------------------------------------------------
 
 TempDirectory::TempDirectory() {
@@ -306,6 +352,19 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
 
 bool PathExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::wstring> EntriesIn(const std::wstring& directory) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
 }
 
 std::string WideToAnsi(const std::wstring& text) {

@@ -105,6 +105,25 @@ public:
     TGeneralPurposePlugin* record = nullptr;
 };
 
+// --- What the platform holds of the plug-in, asked from outside ----------------
+
+// The class of the plug-in's hidden window, the one that holds the hot key.
+constexpr wchar_t kHotKeyWindowClassName[] = L"TWinampQuindleForm";
+
+// The plug-in's hidden window on this thread, or null (other processes on the
+// same desktop have windows of the same class).
+HWND HiddenWindow();
+// Whether the hidden window's class is registered under `module`.
+bool HiddenWindowClassRegistered(HMODULE module);
+// Takes the hidden window's class under `module` before the plug-in can (with
+// the default window procedure); 0 when the platform refuses.
+ATOM RegisterHiddenWindowClass(HMODULE module);
+// 0 when the platform lets this thread have the hot key (it is given back at
+// once), else the platform's error.
+DWORD TryRegisterHotKey(UINT modifiers, UINT key);
+// Whether anyone holds the hot key: the platform refuses it as registered.
+bool HotKeyTaken(UINT modifiers, UINT key);
+
 // A fresh directory under the temporary directory, removed with its contents.
 class TempDirectory {
 public:
@@ -124,5 +143,7 @@ std::wstring ProgramDirectory();
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool ReadFileBytes(const std::wstring& path, std::string& bytes);
 bool PathExists(const std::wstring& path);
+// Names of the files and folders directly inside `directory`.
+std::vector<std::wstring> EntriesIn(const std::wstring& directory);
 std::string WideToAnsi(const std::wstring& text);
 void RemoveTree(const std::wstring& path);

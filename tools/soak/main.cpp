@@ -114,20 +114,6 @@ constexpr UINT kKey = VK_F12;
 constexpr UINT kModifiers = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
 const char kHotKeySetting[] = "1915";  // 0x077B
 
-bool HotKeyTaken() {
-    if (RegisterHotKey(nullptr, 0x7002, kModifiers, kKey)) {
-        UnregisterHotKey(nullptr, 0x7002);
-        return false;
-    }
-    return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
-}
-
-bool ClassRegistered(HMODULE module) {
-    WNDCLASSEXW info = {};
-    info.cbSize = sizeof(info);
-    return GetClassInfoExW(module, L"TWinampQuindleForm", &info) != 0;
-}
-
 size_t TicksFromTimer(const PlayerHost& host, size_t from) {
     size_t n = 0;
     for (size_t i = from; i < host.records.size(); ++i)
@@ -302,11 +288,11 @@ void SoakCycles(const std::wstring& dll, int cycles, DWORD deadline) {
             continue;
         }
         plugin.Init(host.Window());
-        if (!HotKeyTaken()) ++hotKeysMissing;
+        if (!HotKeyTaken(kModifiers, kKey)) ++hotKeysMissing;
         host.StartTrack(0);  // a timer runs at quit
         plugin.Quit();
-        if (ClassRegistered(plugin.module)) ++classesLeft;
-        if (HotKeyTaken()) ++hotKeysLeft;
+        if (HiddenWindowClassRegistered(plugin.module)) ++classesLeft;
+        if (HotKeyTaken(kModifiers, kKey)) ++hotKeysLeft;
         if (ThreadWindows() != baseWindows) ++windowsLeft;
         plugin.Unload();
         host.records.clear();
@@ -357,7 +343,7 @@ int wmain(int argc, wchar_t** argv) {
     // and unloading Wine's winmm.dll itself leaves about 12 handles each time.)
     for (const wchar_t* system : {L"comctl32.dll", L"version.dll", L"winmm.dll", L"gdi32.dll", L"msvcrt.dll"})
         LoadLibraryW(system);
-    if (HotKeyTaken()) {
+    if (HotKeyTaken(kModifiers, kKey)) {
         std::printf("Ctrl+Alt+Shift+F12 is held by another program; the soak needs it free.\n");
         return 2;
     }

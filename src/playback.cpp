@@ -127,18 +127,21 @@ void WaitForTickInFlight() noexcept {
                                       TIME_ONESHOT | TIME_CALLBACK_EVENT_SET);
     HANDLE waitFor = passed.get();
     const DWORD start = GetTickCount();
+    bool barrierDone = barrier == 0;
     for (;;) {
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers sent messages
         const bool tickDone = TicksInFlight == 0;
-        const bool barrierDone = barrier == 0 || WaitForSingleObject(waitFor, 0) == WAIT_OBJECT_0;
+        barrierDone = barrierDone || WaitForSingleObject(waitFor, 0) == WAIT_OBJECT_0;
         if (tickDone && barrierDone) break;
         const DWORD spent = GetTickCount() - start;
         if (spent >= kTickWaitLimitMs) break;
         // Wakes for a sent message, for the barrier, or to look at the count again.
         MsgWaitForMultipleObjects(barrierDone ? 0 : 1, &waitFor, FALSE, 10, QS_SENDMESSAGE);
     }
-    if (barrier != 0) timeKillEvent(barrier);
+    // A one-shot timer that has fired is gone, and its number may already
+    // belong to someone else's timer: only one still pending is killed.
+    if (!barrierDone) timeKillEvent(barrier);
 }
 
 // --- Hot-key window -------------------------------------------------------

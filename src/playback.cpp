@@ -24,6 +24,8 @@ volatile LONG TicksInFlight;
 // thread other than its window's.
 constexpr DWORD kTickWaitLimitMs = 5000;
 
+void AdvanceTick(DWORD_PTR user) noexcept;
+
 LRESULT AskPlayer(WPARAM wParam, LPARAM request) noexcept {
     return SendMessageW(Plugin.hwndParent, WM_WA_IPC, wParam, request);
 }
@@ -99,6 +101,8 @@ void CALLBACK AdvanceTimerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR)
     InterlockedDecrement(&TicksInFlight);
 }
 
+namespace {
+
 void AdvanceTick(DWORD_PTR user) noexcept {
     const uint32_t position = static_cast<uint32_t>(AskPlayer(OUTPUT_TIME_POSITION, IPC_GETOUTPUTTIME));
     const uint32_t elapsed = (position - static_cast<uint32_t>(user)) / 1000u;
@@ -109,6 +113,8 @@ void AdvanceTick(DWORD_PTR user) noexcept {
     const WORD command = count == index + 1u ? WINAMP_BUTTON4 : WINAMP_BUTTON5;
     SendMessageW(Plugin.hwndParent, WM_COMMAND, command, 0);
 }
+
+}  // namespace
 
 void KillAdvanceTimer() noexcept {
     if (State.AdvanceTimerId == 0) return;

@@ -13,7 +13,6 @@ int32_t StartPosition() noexcept;
 uint32_t RandomBelow(uint32_t n) noexcept;
 
 void CALLBACK AdvanceTimerProc(UINT timerId, UINT msg, DWORD_PTR user, DWORD_PTR dw1, DWORD_PTR dw2) noexcept;
-void AdvanceTick(DWORD_PTR user) noexcept;
 void KillAdvanceTimer() noexcept;
 // At quit only: returns once no tick runs in the plug-in's code any more.
 void WaitForTickInFlight() noexcept;

@@ -7,14 +7,13 @@
 #   ./build.sh build       build only (dist/gen_quindle.dll)
 #   ./build.sh screenshot  build, then render the open preferences dialog (docs/preferences.png)
 # Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb; xdotool for
-# the real key-press test, ImageMagick for the screenshot).
+# the real key-press test, ImageMagick and Wine's fonts for the screenshot).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 build_dir=$root/build/cross
-export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix}
-export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+source tests/host/wine.sh
+wine_env
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -31,19 +30,12 @@ ensure_tools() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-ensure_prefix() {
-  local marker=$WINEPREFIX/.quindle-prefix-2
-  [ -f "$marker" ] && return 0
-  echo "Preparing the Wine prefix in $WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1 || true; wineserver -w; }
-  # Headless runs need the null display driver to create windows.
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-  # A crashing test ends at once instead of waiting in the crash dialog.
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  wineserver -k || true
-  wineserver -w || true
-  touch "$marker"
+ensure_prefix() { wine_prefix_prepare null; }
+
+# One Wine server for the whole command, stopped when it ends.
+begin_session() {
+  trap wine_session_end EXIT
+  wine_session_begin "$build_dir/bin/session_holder.exe"
 }
 
 build() {
@@ -58,15 +50,17 @@ build() {
 cmd=${1:-}
 case "$cmd" in
   build) ensure_tools; ensure_prefix; build ;;
-  demo)  ensure_tools; ensure_prefix; build
+  demo)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
-  test)  ensure_tools xdotool; ensure_prefix; build
-         cd "$build_dir" && ctest -j "$(nproc)" --output-on-failure --timeout 120 ;;
-  bench) ensure_tools; ensure_prefix; build
+  test)  ensure_tools xdotool; ensure_prefix; build; begin_session
+         # Most cases wait on the clock (a one-second timer, a dialog's loop)
+         # rather than compute: several run on each processor.
+         cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 ;;
+  bench) ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_bench.exe" dist/gen_quindle.dll "$@" ;;
-  soak)  ensure_tools; ensure_prefix; build
+  soak)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
-  screenshot) ensure_tools xdotool imagemagick; ensure_prefix; build
+  screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
   *) sed -n '2,10p' "$0"; exit 2 ;;
 esac

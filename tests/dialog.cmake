@@ -14,9 +14,8 @@ endfunction()
 dialog_language_module(dialog_fixture_full dialog_full dialog_fixtures/full.rc)
 dialog_language_module(dialog_fixture_partial dialog_partial dialog_fixtures/partial.rc)
 
-# Every case registers hot keys or presses OK.
 # In UTC the build-date line shows the file time as it is stored.
-quindle_test(test_dialog LOCK hotkeys SOURCES test_dialog.cpp dialog_driver.cpp
+quindle_test(test_dialog OWN_DESKTOP SOURCES test_dialog.cpp dialog_driver.cpp
   PROPERTIES ENVIRONMENT TZ=UTC)
 target_link_libraries(test_dialog PRIVATE gdi32 comctl32)
 target_include_directories(test_dialog PRIVATE ${PROJECT_SOURCE_DIR}/res)

@@ -1,1 +1,1 @@
-quindle_test(test_hotkey LOCK hotkeys SOURCES test_hotkey.cpp)
+quindle_test(test_hotkey OWN_DESKTOP SOURCES test_hotkey.cpp)

@@ -9,26 +9,25 @@ for tool in Xvfb xdotool wine; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
 done
 mkdir -p "$work"
-export WINEPREFIX=$work/wineprefix-x11 WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+source "$(dirname "$0")/host/wine.sh"
+wine_env "$work/wineprefix-x11"
 
 # A display of its own: the server picks a free number and writes it to fd 3,
 # so that runs in several work trees at once do not meet on one screen.
 rm -f "$work/display"
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=:$(head -1 "$work/display" 2>/dev/null)
 export DISPLAY=$display
-cleanup() { wineserver -k >/dev/null 2>&1; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
+cleanup() { wine_session_end; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
 trap cleanup EXIT
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
   echo "SKIPPED: Xvfb did not start on $display (see $work/xvfb.log)"; exit 77
 fi
-if [ ! -f "$WINEPREFIX/.quindle-ready" ]; then
-  wineboot -i >/dev/null 2>&1; wineserver -w; touch "$WINEPREFIX/.quindle-ready"
-fi
+wine_prefix_prepare x11 >/dev/null
+wine_session_begin "$(dirname "$probe")/session_holder.exe"
 
 ready=$work/probe-ready
 rm -f "$ready"

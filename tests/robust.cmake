@@ -17,7 +17,7 @@ add_executable(robust_holder robust_holder.cpp)
 target_compile_options(robust_holder PRIVATE -Wall -Wextra -Werror -municode)
 target_link_options(robust_holder PRIVATE -static -municode)
 target_link_libraries(robust_holder PRIVATE user32)
-quindle_test(robust_faults LOCK hotkeys SOURCES robust_faults.cpp)
+quindle_test(robust_faults OWN_DESKTOP SOURCES robust_faults.cpp)
 add_dependencies(robust_faults robust_holder)
 
 # Language-module fixtures: a module whose code would leave a mark if it ran,
@@ -28,9 +28,7 @@ target_link_options(robust_marker_module PRIVATE -static)
 add_library(robust_odd_language SHARED fixtures/odd_language.rc)
 set_target_properties(robust_odd_language PROPERTIES PREFIX "" LINKER_LANGUAGE C)
 target_link_options(robust_odd_language PRIVATE -nostdlib -Wl,-e,0)
-# The dialog takes the foreground window as its owner: dialogs of tests
-# running alongside would meet, so these share the dialog tests' lock.
-quindle_test(robust_language LOCK hotkeys SOURCES robust_language.cpp dialog_driver.cpp)
+quindle_test(robust_language OWN_DESKTOP SOURCES robust_language.cpp dialog_driver.cpp)
 add_dependencies(robust_language robust_marker_module robust_odd_language dialog_fixture_full)
 target_link_libraries(robust_language PRIVATE psapi)
 target_include_directories(robust_language PRIVATE ${PROJECT_SOURCE_DIR}/res)
@@ -57,5 +55,5 @@ robust_translation(robust_long_entries "%s v%s ${long0}" "Maker %s ${long1}"
   "Build date: %.2d:%.2d:%.2d %.2d/%.2d/%.4d ${long2}")
 string(REPEAT "%s " 20 many_texts)
 robust_translation(robust_wrong_directives "${many_texts}" "%s by %s and %s" "Built %s on %s at %d")
-quindle_test(robust_saving LOCK hotkeys SOURCES robust_saving.cpp dialog_driver.cpp)
+quindle_test(robust_saving OWN_DESKTOP SOURCES robust_saving.cpp dialog_driver.cpp)
 target_include_directories(robust_saving PRIVATE ${PROJECT_SOURCE_DIR}/res)

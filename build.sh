@@ -5,6 +5,7 @@
 #   ./build.sh bench       build, then run the message-cost benchmark
 #   ./build.sh soak        build, then run the soak (about a minute; at most 4)
 #   ./build.sh build       build only (dist/gen_quindle.dll)
+#   ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng)
 #   ./build.sh screenshot  build, then render the open preferences dialog (docs/preferences.png)
 # Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb; xdotool for
 # the real key-press test, ImageMagick and Wine's fonts for the screenshot).
@@ -47,9 +48,22 @@ build() {
   echo "Built dist/gen_quindle.dll ($(stat -c %s dist/gen_quindle.dll) bytes)"
 }
 
+# Every script in lang/ gives dist/lang/<code>/gen_quindle.lng.
+build_translations() {
+  local module code
+  rm -rf dist/lang
+  for module in "$build_dir"/lang/*/gen_quindle.lng; do
+    code=$(basename "$(dirname "$module")")
+    mkdir -p "dist/lang/$code"
+    cp "$module" "dist/lang/$code/"
+  done
+  echo "Built the translations in dist/lang: $(ls dist/lang | tr '\n' ' ')"
+}
+
 cmd=${1:-}
 case "$cmd" in
   build) ensure_tools; ensure_prefix; build ;;
+  lang)  ensure_tools; ensure_prefix; build; build_translations ;;
   demo)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
   test)  ensure_tools xdotool; ensure_prefix; build; begin_session

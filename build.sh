@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds gen_quindle.dll and runs it under Wine.
 #   ./build.sh demo        build, then skim a playlist in the demo player
-#   ./build.sh test        build, then run the whole test suite (CTest, in parallel)
+#   ./build.sh test [ARGS] build, then run the whole test suite (CTest, in parallel);
+#                          ARGS go to CTest (-R Dialog runs the cases whose names match)
 #   ./build.sh bench       build, then run the message-cost benchmark
 #   ./build.sh soak        build, then run the soak (about a minute; at most 4)
 #   ./build.sh build       build only (dist/gen_quindle.dll)
@@ -69,12 +70,12 @@ case "$cmd" in
   test)  ensure_tools xdotool; ensure_prefix; build; begin_session
          # Most cases wait on the clock (a one-second timer, a dialog's loop)
          # rather than compute: several run on each processor.
-         cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 ;;
+         shift; cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@" ;;
   bench) ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_bench.exe" dist/gen_quindle.dll "$@" ;;
   soak)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
-  *) sed -n '2,10p' "$0"; exit 2 ;;
+  *) sed -n '2,12p' "$0"; exit 2 ;;
 esac

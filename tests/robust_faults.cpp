@@ -23,7 +23,7 @@ public:
         const std::wstring base = L"QuindleHolder" + std::to_wstring(GetCurrentProcessId());
         ready_ = CreateEventW(nullptr, TRUE, FALSE, (base + L"Ready").c_str());
         release_ = CreateEventW(nullptr, TRUE, FALSE, (base + L"Release").c_str());
-        std::wstring command = L"\"" + ProgramDirectory() + L"\\robust_holder.exe\" " +
+        std::wstring command = L"\"" + ProgramDirectory() + L"\\hotkey_holder.exe\" " +
                                std::to_wstring(kKey) + L" " + std::to_wstring(kModifiers) + L" " +
                                base + L"Ready " + base + L"Release";
         STARTUPINFOW startup = {};

@@ -236,7 +236,7 @@ TEST(RobustLanguage, ResourceDirectoryPointingOutsideTheFile) {
 
 TEST(RobustLanguage, ModuleWithCodeRunsNoneOfIt) {
     std::string code;
-    ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\robust_marker_module.dll", code));
+    ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\fixtures\\with_code\\gen_quindle.lng", code));
     LanguageSetup setup;
     ASSERT_TRUE(WriteFileBytes(setup.ModulePath(), code));
     const std::wstring marker = setup.ModulePath() + L".ran";
@@ -261,7 +261,7 @@ bool InstallFixture(LanguageSetup& setup, const wchar_t* name) {
 // A dialog 1 without a single control the dialog procedure reaches.
 TEST(RobustLanguage, TemplateWithoutControlsOpensAndCloses) {
     LanguageSetup setup;
-    ASSERT_TRUE(InstallFixture(setup, L"robust_odd_language.dll"));
+    ASSERT_TRUE(InstallFixture(setup, L"fixtures\\odd_language\\gen_quindle.lng"));
     bool opened = false;
     EXPECT_EQ(StartAndStop(setup, "no controls",
                            [&](HWND dialog) {
@@ -278,7 +278,7 @@ TEST(RobustLanguage, TemplateWithoutControlsOpensAndCloses) {
 // holds, formatted cut to what the format buffer holds.
 TEST(RobustLanguage, EntriesLongerThanTheBuffersAreCut) {
     LanguageSetup setup;
-    ASSERT_TRUE(InstallFixture(setup, L"robust_long_entries.dll"));
+    ASSERT_TRUE(InstallFixture(setup, L"fixtures\\long_entries\\gen_quindle.lng"));
     std::wstring title, maker, date;
     StartAndStop(setup, "long entries", [&](HWND dialog) {
         title = ItemText(dialog, IDC_TITLE);
@@ -300,7 +300,7 @@ TEST(RobustLanguage, EntriesLongerThanTheBuffersAreCut) {
 // argument block: the plug-in's own entries serve instead.
 TEST(RobustLanguage, EntriesWithWrongDirectivesFallBackToTheOwnEntries) {
     LanguageSetup setup;
-    ASSERT_TRUE(InstallFixture(setup, L"robust_wrong_directives.dll"));
+    ASSERT_TRUE(InstallFixture(setup, L"fixtures\\wrong_directives\\gen_quindle.lng"));
     std::wstring title, maker, date, caption;
     StartAndStop(setup, "wrong directives", [&](HWND dialog) {
         caption = WindowText(dialog);

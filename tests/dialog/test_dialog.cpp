@@ -6,11 +6,11 @@
 #include <commctrl.h>
 
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "dialog_driver.h"
+#include "player_folder.h"
 #include "player_host.h"
 #include "resource.h"
 
@@ -55,16 +55,6 @@ View ViewOf(HWND d) {
                 ItemText(d, IDC_POSITION_LABEL)};
 }
 
-// The file as the platform writes the seven keys into a new file.
-std::string IniFile(int enable, int hotKey, int timer, int timerValue, int playType, int playPos,
-                    int playSec) {
-    std::ostringstream s;
-    s << "[gen_quindle_config]\r\nEnableQuindle=" << enable << "\r\nHotKey=" << hotKey
-      << "\r\nEnableTimer=" << timer << "\r\nTimerValue=" << timerValue << "\r\nPlayType=" << playType
-      << "\r\nPlayPos=" << playPos << "\r\nPlaySec=" << playSec << "\r\n";
-    return s.str();
-}
-
 // Hot keys the tests register: Ctrl+Alt with a letter.
 constexpr int kCtrlAlt = (HOTKEYF_CONTROL | HOTKEYF_ALT) << 8;
 
@@ -83,25 +73,14 @@ DWORD HotKeyClaim(UINT key) {
 
 class DialogTest : public testing::Test {
 protected:
-    DialogTest() {
-        CreateDirectoryW((directory / L"Plugins").c_str(), nullptr);
-        host.iniDirectory = WideToAnsi(directory.Path());
-    }
+    DialogTest() { folder.Tell(host); }
     ~DialogTest() override {
         if (started) plugin.Quit();
     }
 
-    std::wstring SettingsPath() const { return directory.Path() + L"\\Plugins\\gen_quindle.ini"; }
-    void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteFileBytes(SettingsPath(), text)); }
-    // The file as `text`, or no file for "<absent>" (what Settings() then reads).
-    void PutSettings(const std::string& text) {
-        DeleteFileW(SettingsPath().c_str());
-        if (text != "<absent>") WriteSettings(text);
-    }
-    std::string Settings() const {
-        std::string bytes;
-        return ReadFileBytes(SettingsPath(), bytes) ? bytes : std::string("<absent>");
-    }
+    // The file as `text`, or none for kNoSettingsFile (what Settings() then reads).
+    void WriteSettings(const std::string& text) { ASSERT_TRUE(folder.WriteSettings(text)); }
+    std::string Settings() const { return folder.SettingsText(); }
 
     // Starts a plug-in in a player of its own that shares this test's
     // settings directory; `language` names a fixture directory that holds a
@@ -120,7 +99,7 @@ protected:
         started = true;
     }
 
-    TempDirectory directory;
+    PlayerFolder folder;
     PlayerHost host;
     LoadedPlugin plugin;
     bool started = false;
@@ -136,27 +115,27 @@ struct ShownCase {
 
 TEST_F(DialogTest, OpeningShowsTheSettings) {
     const ShownCase cases[] = {
-        {"defaults (no file)", "<absent>", {0, 0, 1, 0, 0, 0, L"0", L"0", 0, L"0%"}},
-        {"from position, all else 0", IniFile(0, 0, 0, 0, 1, 0, 0),
+        {"defaults (no file)", kNoSettingsFile, {0, 0, 1, 0, 0, 0, L"0", L"0", 0, L"0%"}},
+        {"from position, all else 0", ConfigText(0, 0, 0, 0, 1, 0, 0),
          {0, 0, 1, 0, 0, 0, L"0", L"0", 0, L"0%"}},
-        {"every setting used", IniFile(1, kCtrlAlt | 'K', 1, 999, 2, 75, 30),
+        {"every setting used", ConfigText(1, kCtrlAlt | 'K', 1, 999, 2, 75, 30),
          {1, 1, 0, 1, 0, kCtrlAlt | 'K', L"999", L"30", 75, L"75%"}},
-        {"from random, no rule 0", IniFile(0, 0, 1, 5, 3, 100, 999),
+        {"from random, no rule 0", ConfigText(0, 0, 1, 5, 3, 100, 999),
          {0, 1, 0, 0, 1, 0, L"5", L"999", 100, L"100%"}},
-        {"no rule selected", IniFile(0, 0, 0, 0, 0, 0, 0), {0, 0, 0, 0, 0, 0, L"0", L"0", 0, L"0%"}},
-        {"rule out of range", IniFile(0, 0, 0, 0, 7, 0, 0), {0, 0, 0, 0, 0, 0, L"0", L"0", 0, L"0%"}},
-        {"position beyond 100", IniFile(0, 0, 0, 0, 1, 150, 0),
+        {"no rule selected", ConfigText(0, 0, 0, 0, 0, 0, 0), {0, 0, 0, 0, 0, 0, L"0", L"0", 0, L"0%"}},
+        {"rule out of range", ConfigText(0, 0, 0, 0, 7, 0, 0), {0, 0, 0, 0, 0, 0, L"0", L"0", 0, L"0%"}},
+        {"position beyond 100", ConfigText(0, 0, 0, 0, 1, 150, 0),
          {0, 0, 1, 0, 0, 0, L"0", L"0", 100, L"100%"}},
-        {"numbers keep their low 16 bits", IniFile(0, 0, 0, 65536, 1, 0, 65536 + 42),
+        {"numbers keep their low 16 bits", ConfigText(0, 0, 0, 65536, 1, 0, 65536 + 42),
          {0, 0, 1, 0, 0, 0, L"0", L"42", 0, L"0%"}},
-        {"flags by their low seven bits", IniFile(129, 0, 128, 0, 1, 0, 0),
+        {"flags by their low seven bits", ConfigText(129, 0, 128, 0, 1, 0, 0),
          {1, 0, 1, 0, 0, 0, L"0", L"0", 0, L"0%"}},
-        {"flags other than 0 and 1 show on", IniFile(2, 0, 127, 0, 1, 0, 0),
+        {"flags other than 0 and 1 show on", ConfigText(2, 0, 127, 0, 1, 0, 0),
          {1, 1, 1, 0, 0, 0, L"0", L"0", 0, L"0%"}},
     };
     for (const ShownCase& c : cases) {
         SCOPED_TRACE(c.name);
-        PutSettings(c.file);
+        WriteSettings(c.file);
         PlayerHost player;
         LoadedPlugin instance;
         StartIn(player, instance);
@@ -172,7 +151,7 @@ TEST_F(DialogTest, OpeningShowsTheSettings) {
 }
 
 TEST_F(DialogTest, ReadOutFollowsTheTrackBar) {
-    WriteSettings(IniFile(0, 0, 0, 0, 1, 10, 0));
+    WriteSettings(ConfigText(0, 0, 0, 0, 1, 10, 0));
     Start();
     std::wstring afterKeyRight, afterEnd, whileDragged, afterOtherCode, afterOtherSender;
     RunDialog(plugin, [&](HWND d) {
@@ -208,17 +187,17 @@ TEST_F(DialogTest, OkWithUntouchedControlsWritesAllSevenKeys) {
         std::string before, after;
     };
     const Case cases[] = {
-        {"no file: the defaults", "<absent>", IniFile(0, 0, 0, 0, 1, 0, 0)},
-        {"values the dialog shows as they are", IniFile(1, kCtrlAlt | 'J', 1, 999, 3, 100, 7),
-         IniFile(1, kCtrlAlt | 'J', 1, 999, 3, 100, 7)},
-        {"values out of the controls' ranges", IniFile(129, 0, 128, 65536, 0, 150, 65536 + 42),
-         IniFile(1, 0, 0, 0, 0, 100, 42)},
-        {"a rule no button stands for is kept", IniFile(2, 0, 127, 0, 9, 0, 0),
-         IniFile(1, 0, 1, 0, 9, 0, 0)},
+        {"no file: the defaults", kNoSettingsFile, ConfigText(0, 0, 0, 0, 1, 0, 0)},
+        {"values the dialog shows as they are", ConfigText(1, kCtrlAlt | 'J', 1, 999, 3, 100, 7),
+         ConfigText(1, kCtrlAlt | 'J', 1, 999, 3, 100, 7)},
+        {"values out of the controls' ranges", ConfigText(129, 0, 128, 65536, 0, 150, 65536 + 42),
+         ConfigText(1, 0, 0, 0, 0, 100, 42)},
+        {"a rule no button stands for is kept", ConfigText(2, 0, 127, 0, 9, 0, 0),
+         ConfigText(1, 0, 1, 0, 9, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PutSettings(c.before);
+        WriteSettings(c.before);
         PlayerHost player;
         LoadedPlugin instance;
         StartIn(player, instance);
@@ -234,16 +213,15 @@ TEST_F(DialogTest, OkWithUntouchedControlsWritesAllSevenKeys) {
 }
 
 TEST_F(DialogTest, OkStoresWhatTheControlsHold) {
-    WriteSettings(IniFile(0, 0, 0, 0, 1, 0, 0));
+    WriteSettings(ConfigText(0, 0, 0, 0, 1, 0, 0));
     Start();
     View shown{};
     RunDialog(plugin, [&](HWND d) {
         Click(d, IDC_ENABLE);
         Click(d, IDC_TIMER_ENABLE);
         Item(d, IDC_HOTKEY, HKM_SETHOTKEY, kCtrlAlt | 'L');
-        // Typed: a fourth digit and letters are refused.
         SetDlgItemTextW(d, IDC_TIMER_EDIT, L"");
-        Type(d, IDC_TIMER_EDIT, L"12x34");
+        Type(d, IDC_TIMER_EDIT, L"123");
         SetDlgItemTextW(d, IDC_SECOND_EDIT, L"");
         Type(d, IDC_SECOND_EDIT, L"998");
         // The arrow keys step the buddy: 998 up to 999, then wrap to 0 and 1.
@@ -259,11 +237,43 @@ TEST_F(DialogTest, OkStoresWhatTheControlsHold) {
         Click(d, IDOK);
     });
     EXPECT_EQ(shown, (View{1, 1, 0, 1, 0, kCtrlAlt | 'L', L"123", L"1", 64, L"64%"}));
-    EXPECT_EQ(Settings(), IniFile(1, kCtrlAlt | 'L', 1, 123, 2, 64, 1));
+    EXPECT_EQ(Settings(), ConfigText(1, kCtrlAlt | 'L', 1, 123, 2, 64, 1));
+}
+
+// Typed into either number edit: a fourth digit and letters are refused.
+TEST_F(DialogTest, NumberEditsTakeThreeDigitsAndNoLetters) {
+    struct Case {
+        const char* name;
+        int edit;
+        const wchar_t* typed;
+        const wchar_t* shown;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"seconds to play", IDC_TIMER_EDIT, L"12x34", L"123", ConfigText(0, 0, 0, 123, 1, 0, 0)},
+        {"start second", IDC_SECOND_EDIT, L"45x67", L"456", ConfigText(0, 0, 0, 0, 1, 0, 456)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings(ConfigText(0, 0, 0, 0, 1, 0, 0));
+        PlayerHost player;
+        LoadedPlugin instance;
+        StartIn(player, instance);
+        std::wstring shown;
+        EXPECT_TRUE(RunDialog(instance, [&](HWND d) {
+            SetDlgItemTextW(d, c.edit, L"");
+            Type(d, c.edit, c.typed);
+            shown = ItemText(d, c.edit);
+            Click(d, IDOK);
+        }));
+        instance.Quit();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Settings(), c.stored);
+    }
 }
 
 TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
-    WriteSettings(IniFile(0, kCtrlAlt | 'Q', 0, 0, 1, 0, 0));
+    WriteSettings(ConfigText(0, kCtrlAlt | 'Q', 0, 0, 1, 0, 0));
     Start();
     ASSERT_EQ(HotKeyClaim('Q'), 1409u) << "init registered the stored hot key";
     ASSERT_EQ(HotKeyClaim('W'), 0u);
@@ -273,7 +283,7 @@ TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
     });
     EXPECT_EQ(HotKeyClaim('W'), 1409u);
     EXPECT_EQ(HotKeyClaim('Q'), 0u);
-    EXPECT_EQ(Settings(), IniFile(0, kCtrlAlt | 'W', 0, 0, 1, 0, 0));
+    EXPECT_EQ(Settings(), ConfigText(0, kCtrlAlt | 'W', 0, 0, 1, 0, 0));
 
     // The same combination again: given up and taken back.
     RunDialog(plugin, [&](HWND d) { Click(d, IDOK); });
@@ -286,11 +296,11 @@ TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
     });
     EXPECT_EQ(HotKeyClaim('Y'), 1409u);
     EXPECT_EQ(HotKeyClaim('W'), 0u);
-    EXPECT_EQ(Settings(), IniFile(0, kCtrlAlt | 'Y', 0, 0, 1, 0, 0));
+    EXPECT_EQ(Settings(), ConfigText(0, kCtrlAlt | 'Y', 0, 0, 1, 0, 0));
 }
 
 TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
-    WriteSettings(IniFile(0, 0, 0, 0, 1, 0, 0));
+    WriteSettings(ConfigText(0, 0, 0, 0, 1, 0, 0));
     Start();
     host.tracks = {60000};
     int boxAfterToggle = -1;
@@ -306,7 +316,7 @@ TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
     });
     EXPECT_TRUE(seekWhileOpen) << "the toggle works while the dialog is open";
     EXPECT_EQ(boxAfterToggle, BST_UNCHECKED);
-    EXPECT_EQ(Settings(), IniFile(0, 0, 0, 0, 1, 0, 0));
+    EXPECT_EQ(Settings(), ConfigText(0, 0, 0, 0, 1, 0, 0));
     // And in memory: the next track start finds the plug-in off.
     host.ClearRecords();
     host.StartTrack(0);
@@ -315,7 +325,7 @@ TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
 
 TEST_F(DialogTest, OkLeavesARunningAdvanceTimerAlone) {
     // From second 0, on to the next entry after one second.
-    WriteSettings(IniFile(1, 0, 1, 1, 2, 0, 0));
+    WriteSettings(ConfigText(1, 0, 1, 1, 2, 0, 0));
     Start();
     host.tracks = {600000, 600000};
     host.UseClock(1.0);
@@ -324,7 +334,7 @@ TEST_F(DialogTest, OkLeavesARunningAdvanceTimerAlone) {
         Click(d, IDC_TIMER_ENABLE);  // the timer option off, from the next track on
         Click(d, IDOK);
     });
-    EXPECT_EQ(Settings(), IniFile(1, 0, 0, 1, 2, 0, 0));
+    EXPECT_EQ(Settings(), ConfigText(1, 0, 0, 1, 2, 0, 0));
     EXPECT_TRUE(host.PumpUntil([&] { return !host.Commands(WINAMP_BUTTON5).empty(); }, 4000))
         << "the timer started before OK still moves on";
     // The next track starts with the new settings: no timer any more.
@@ -410,11 +420,11 @@ TEST_F(DialogTest, CancelEscAndCloseBoxChangeNothing) {
         {"close box", UseCloseBox},
         {"WM_CLOSE", [](HWND d) { SendMessageW(d, WM_CLOSE, 0, 0); }},
     };
-    const std::string stored = IniFile(0, kCtrlAlt | 'E', 0, 5, 3, 20, 6) + "[other]\r\nkept=1\r\n";
+    const std::string stored = ConfigText(0, kCtrlAlt | 'E', 0, 5, 3, 20, 6) + "[other]\r\nkept=1\r\n";
     for (const ClosingWay& way : ways) {
         for (bool withFile : {true, false}) {
             SCOPED_TRACE(std::string(way.name) + (withFile ? ", with a file" : ", without a file"));
-            PutSettings(withFile ? stored : "<absent>");
+            WriteSettings(withFile ? stored : kNoSettingsFile);
             PlayerHost player;
             LoadedPlugin instance;
             StartIn(player, instance);
@@ -426,12 +436,12 @@ TEST_F(DialogTest, CancelEscAndCloseBoxChangeNothing) {
                 way.close(d);
             }));
             EXPECT_EQ(FindOpenDialog(), nullptr);
-            EXPECT_EQ(Settings(), withFile ? stored : std::string("<absent>"));
+            EXPECT_EQ(Settings(), withFile ? stored : std::string(kNoSettingsFile));
             EXPECT_EQ(HotKeyClaim('E'), claimBefore);
             EXPECT_EQ(HotKeyClaim('R'), 0u);
             // The settings in memory are unchanged too: OK now writes them as they were.
             RunDialog(instance, [](HWND d) { Click(d, IDOK); });
-            EXPECT_EQ(Settings(), withFile ? stored : IniFile(0, 0, 0, 0, 1, 0, 0));
+            EXPECT_EQ(Settings(), withFile ? stored : ConfigText(0, 0, 0, 0, 1, 0, 0));
             instance.Quit();
         }
     }
@@ -699,12 +709,12 @@ TEST_F(DialogTest, TemplateLackingControlsStoresZeroForWhatItLacks) {
         std::string after;
     };
     const Case cases[] = {
-        {"no present rule selected: the rule is kept", 0, IniFile(1, 0, 1, 0, 2, 0, 0)},
-        {"a present rule selected", IDC_FROM_RANDOM, IniFile(1, 0, 1, 0, 3, 0, 0)},
+        {"no present rule selected: the rule is kept", 0, ConfigText(1, 0, 1, 0, 2, 0, 0)},
+        {"a present rule selected", IDC_FROM_RANDOM, ConfigText(1, 0, 1, 0, 3, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteSettings(IniFile(1, kCtrlAlt | 'P', 1, 30, 2, 40, 50));
+        WriteSettings(ConfigText(1, kCtrlAlt | 'P', 1, 30, 2, 40, 50));
         PlayerHost player;
         LoadedPlugin instance;
         StartIn(player, instance, L"dialog_partial");

@@ -1,6 +1,6 @@
-// A substitute player in a temporary player directory, with the plug-in
-// loaded fresh from its DLL: the common setting for the tests that drive the
-// plug-in through its export.
+// A substitute player in a temporary player folder, with the plug-in loaded
+// fresh from its DLL: the common setting for the tests that drive the plug-in
+// through its export.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,34 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "player_folder.h"
 #include "player_host.h"
 
 constexpr WPARAM kToggleHotKey = 51;
 
 class SkimPlayer {
 public:
-    SkimPlayer() {
-        CreateDirectoryW(PluginsDirectory().c_str(), nullptr);
-        host.iniDirectory = WideToAnsi(directory.Path());
-    }
+    SkimPlayer() { folder.Tell(host); }
     ~SkimPlayer() { Quit(); }
 
-    std::wstring PluginsDirectory() const { return directory / L"Plugins"; }
-    std::wstring SettingsFile() const { return PluginsDirectory() + L"\\gen_quindle.ini"; }
-
-    // The settings file as the user left it.
-    void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteFileBytes(SettingsFile(), text)); }
+    // The settings file as the user left it (kNoSettingsFile: none).
+    void WriteSettings(const std::string& text) { ASSERT_TRUE(folder.WriteSettings(text)); }
     // A settings file whose one section holds `keys` ("Name=value" lines).
-    void WriteConfig(const std::vector<std::string>& keys) {
-        std::string text = "[gen_quindle_config]\r\n";
-        for (const std::string& key : keys) text += key + "\r\n";
-        WriteSettings(text);
-    }
-    std::string SettingsText() const {
-        std::string text;
-        ReadFileBytes(SettingsFile(), text);
-        return text;
-    }
+    void WriteConfig(const std::vector<std::string>& keys) { ASSERT_TRUE(folder.WriteConfig(keys)); }
 
     // Loads the DLL, hands it the player's window and starts it.
     void Start() {
@@ -72,24 +58,8 @@ public:
             if (r.wParam == wParam) ++n;
         return n;
     }
-    // The advance timer's position requests, one per tick.
-    size_t Ticks() const {
-        size_t n = 0;
-        for (const HostRecord& r : host.records)
-            if (IsTick(r)) ++n;
-        return n;
-    }
-    static bool IsTick(const HostRecord& r) {
-        return r.msg == WM_WA_IPC && r.lParam == IPC_GETOUTPUTTIME && r.wParam == OUTPUT_TIME_POSITION &&
-               r.fromOtherThread;
-    }
-    // Whether at least one tick arrives within `ms` from now.
-    bool TickArrivesWithin(DWORD ms) {
-        const size_t before = Ticks();
-        return host.PumpUntil([&] { return Ticks() > before; }, ms);
-    }
 
-    TempDirectory directory;
+    PlayerFolder folder;
     PlayerHost host;
     std::unique_ptr<LoadedPlugin> plugin;
     bool running = false;

@@ -1,5 +1,6 @@
 # The hot key: its window, its registration and the toggle.
 quindle_test(test_hotkey OWN_DESKTOP SOURCES test_hotkey.cpp)
+add_dependencies(test_hotkey hotkey_holder)
 
 # Another process that holds a hot key until told to let go.
 add_executable(hotkey_holder ${CMAKE_CURRENT_LIST_DIR}/hotkey_holder.cpp)

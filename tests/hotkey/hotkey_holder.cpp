@@ -1,5 +1,5 @@
 // Another process that holds a global hot key until told to let go.
-//   robust_holder <virtual key> <modifiers> <ready event> <release event>
+//   hotkey_holder <virtual key> <modifiers> <ready event> <release event>
 // Exit code 0 when it held the key, 1 when the registration was refused.
 #include <windows.h>
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "player_folder.h"
 #include "player_host.h"
 
 namespace {
@@ -19,12 +20,10 @@ bool Jumps(PlayerHost& host) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 2;
-    TempDirectory settings;
-    CreateDirectoryW((settings / L"Plugins").c_str(), nullptr);
-    WriteFileBytes(settings / L"Plugins\\gen_quindle.ini",
-                   "[gen_quindle_config]\r\nEnableQuindle=1\r\nHotKey=1617\r\nPlayType=2\r\nPlaySec=30\r\n");
+    PlayerFolder folder;
+    if (!folder.WriteConfig({"EnableQuindle=1", "HotKey=1617", "PlayType=2", "PlaySec=30"})) return 3;
     PlayerHost host;
-    host.iniDirectory = WideToAnsi(settings.Path());
+    folder.Tell(host);
     host.tracks = {200000};
     LoadedPlugin plugin;
     if (!plugin.Loaded()) return 3;

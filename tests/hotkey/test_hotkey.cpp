@@ -5,8 +5,10 @@
 // combination to anyone else.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "player_folder.h"
 #include "player_host.h"
 
 namespace {
@@ -24,20 +26,13 @@ constexpr UINT kAllModifiers[] = {0,
 class HotKey : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(CreateDirectoryW((settings / L"Plugins").c_str(), nullptr));
-        host.iniDirectory = WideToAnsi(settings.Path());
+        folder.Tell(host);
         host.tracks = {200000, 200000, 200000};
     }
 
-    std::wstring SettingsFile() const { return settings / L"Plugins\\gen_quindle.ini"; }
-
+    // From second 30, the hot key and the timer as given.
     void WriteSettings(int enable, int hotKey, int enableTimer = 0, int timerValue = 0) {
-        const std::string text = "[gen_quindle_config]\r\nEnableQuindle=" + std::to_string(enable) +
-                                 "\r\nHotKey=" + std::to_string(hotKey) +
-                                 "\r\nEnableTimer=" + std::to_string(enableTimer) +
-                                 "\r\nTimerValue=" + std::to_string(timerValue) +
-                                 "\r\nPlayType=2\r\nPlayPos=0\r\nPlaySec=30\r\n";
-        ASSERT_TRUE(WriteFileBytes(SettingsFile(), text));
+        ASSERT_TRUE(folder.WriteSettings(ConfigText(enable, hotKey, enableTimer, timerValue, 2, 0, 30)));
     }
 
     // Whether a track start makes the player jump: the plug-in is on.
@@ -49,14 +44,7 @@ protected:
 
     LRESULT Press(WPARAM id) { return SendMessageW(HiddenWindow(), WM_HOTKEY, id, 0); }
 
-    size_t TimerTicks() const {
-        size_t ticks = 0;
-        for (const HostRecord& r : host.RecordsOf(WM_WA_IPC, IPC_GETOUTPUTTIME))
-            if (r.fromOtherThread && r.wParam == OUTPUT_TIME_POSITION) ++ticks;
-        return ticks;
-    }
-
-    TempDirectory settings;
+    PlayerFolder folder;
     PlayerHost host;
 };
 
@@ -96,6 +84,7 @@ TEST_F(HotKey, EachPressFlipsTheSwitch) {
         {1, {true, false, true}},
         {0, {false, true, false}},
         {2, {true, true, true}},  // a hand-edited 2 becomes 3, then 2 again: on throughout
+        {129, {true, false, true}},  // only the low seven bits flip: 129 becomes 0, then 1
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "EnableQuindle " << c.stored);
@@ -130,19 +119,19 @@ TEST_F(HotKey, SwitchingOffStopsTheTimerAndSwitchingOnStartsNone) {
     LoadedPlugin plugin;
     plugin.Init(host.Window());
     host.StartTrack(0);
-    ASSERT_TRUE(host.PumpUntil([&] { return TimerTicks() >= 1; }, 3000));
+    ASSERT_TRUE(host.PumpUntil([&] { return host.Ticks() >= 1; }, 3000));
 
     Press(kToggleId);  // off
     host.ClearRecords();
     host.PumpFor(2300);
-    EXPECT_EQ(TimerTicks(), 0u);
+    EXPECT_EQ(host.Ticks(), 0u);
     EXPECT_TRUE(host.playing);  // the track plays on
     EXPECT_TRUE(host.Commands(WINAMP_BUTTON4).empty());
     EXPECT_TRUE(host.Commands(WINAMP_BUTTON5).empty());
 
     Press(kToggleId);  // on again: nothing until the next track start
     host.PumpFor(1500);
-    EXPECT_EQ(TimerTicks(), 0u);
+    EXPECT_EQ(host.Ticks(), 0u);
     EXPECT_TRUE(host.RecordsOf(WM_WA_IPC, IPC_JUMPTOTIME).empty());
     plugin.Quit();
 }
@@ -150,9 +139,9 @@ TEST_F(HotKey, SwitchingOffStopsTheTimerAndSwitchingOnStartsNone) {
 TEST_F(HotKey, ToggleWritesNothing) {
     WriteSettings(1, 0x651);
     std::string before;
-    ASSERT_TRUE(ReadFileBytes(SettingsFile(), before));
+    ASSERT_TRUE(ReadFileBytes(folder.SettingsFile(), before));
     WIN32_FILE_ATTRIBUTE_DATA timesBefore = {};
-    GetFileAttributesExW(SettingsFile().c_str(), GetFileExInfoStandard, &timesBefore);
+    GetFileAttributesExW(folder.SettingsFile().c_str(), GetFileExInfoStandard, &timesBefore);
     {
         LoadedPlugin plugin;
         plugin.Init(host.Window());
@@ -160,10 +149,10 @@ TEST_F(HotKey, ToggleWritesNothing) {
         plugin.Quit();
     }
     std::string after;
-    ASSERT_TRUE(ReadFileBytes(SettingsFile(), after));
+    ASSERT_TRUE(ReadFileBytes(folder.SettingsFile(), after));
     EXPECT_EQ(after, before);
     WIN32_FILE_ATTRIBUTE_DATA timesAfter = {};
-    GetFileAttributesExW(SettingsFile().c_str(), GetFileExInfoStandard, &timesAfter);
+    GetFileAttributesExW(folder.SettingsFile().c_str(), GetFileExInfoStandard, &timesAfter);
     EXPECT_EQ(CompareFileTime(&timesAfter.ftLastWriteTime, &timesBefore.ftLastWriteTime), 0);
 }
 
@@ -187,31 +176,125 @@ TEST_F(HotKey, KeyPressTogglesThroughThePlayersMessageLoop) {
 
 TEST_F(HotKey, ClassAlreadyRegisteredMeansNoWindowButTheRestWorks) {
     WriteSettings(1, 0x651);
-    LoadedPlugin plugin;
-    ASSERT_NE(RegisterHiddenWindowClass(plugin.module), 0);
-    plugin.Init(host.Window());
+    {
+        LoadedPlugin plugin;
+        ASSERT_NE(RegisterHiddenWindowClass(plugin.module), 0);
+        EXPECT_EQ(plugin.Init(host.Window()), 0);
+        EXPECT_EQ(HiddenWindow(), nullptr);
+        EXPECT_FALSE(HotKeyTaken(MOD_CONTROL | MOD_ALT, 'Q'));
+        EXPECT_TRUE(JumpsAtTrackStart());
+        plugin.Quit();
+        // The class under the plug-in's own instance goes at quit, whoever
+        // made it, so that the next start can make its window.
+        EXPECT_FALSE(HiddenWindowClassRegistered(plugin.module));
+        EXPECT_FALSE(HotKeyTaken(MOD_CONTROL | MOD_ALT, 'Q'));
+    }
+    LoadedPlugin next;  // the player's next run
+    next.Init(host.Window());
+    EXPECT_NE(HiddenWindow(), nullptr);
+    EXPECT_TRUE(HotKeyTaken(MOD_CONTROL | MOD_ALT, 'Q'));
+    next.Quit();
     EXPECT_EQ(HiddenWindow(), nullptr);
-    EXPECT_EQ(TryRegisterHotKey(MOD_CONTROL | MOD_ALT, 'Q'), 0u);
-    EXPECT_TRUE(JumpsAtTrackStart());
-    plugin.Quit();
-    EXPECT_FALSE(HiddenWindowClassRegistered(plugin.module));
+    EXPECT_FALSE(HotKeyTaken(MOD_CONTROL | MOD_ALT, 'Q'));
 }
 
-TEST_F(HotKey, CombinationHeldElsewhereLeavesTheRestWorking) {
-    WriteSettings(1, 0x651);
-    ASSERT_TRUE(RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_ALT, 'Q'));
+// Another process that holds a combination while it lives.
+class HolderProcess {
+public:
+    HolderProcess(UINT modifiers, UINT key) {
+        const std::wstring base = L"QuindleHolder" + std::to_wstring(GetCurrentProcessId());
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, (base + L"Ready").c_str());
+        release_ = CreateEventW(nullptr, TRUE, FALSE, (base + L"Release").c_str());
+        std::wstring command = L"\"" + ProgramDirectory() + L"\\hotkey_holder.exe\" " + std::to_wstring(key) +
+                               L" " + std::to_wstring(modifiers) + L" " + base + L"Ready " + base + L"Release";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &process_) != 0;
+        if (started_) {
+            CloseHandle(process_.hThread);
+            started_ = WaitForSingleObject(ready_, 20000) == WAIT_OBJECT_0;
+        }
+    }
+    ~HolderProcess() {
+        Release();
+        CloseHandle(ready_);
+        CloseHandle(release_);
+    }
+    HolderProcess(const HolderProcess&) = delete;
+    HolderProcess& operator=(const HolderProcess&) = delete;
+    bool Started() const { return started_; }
+    // Lets go of the key; returns the holder's exit code, 0 when it held the key.
+    DWORD Release() {
+        DWORD code = 99;
+        if (process_.hProcess) {
+            SetEvent(release_);
+            WaitForSingleObject(process_.hProcess, 20000);
+            GetExitCodeProcess(process_.hProcess, &code);
+            CloseHandle(process_.hProcess);
+            process_.hProcess = nullptr;
+        }
+        return code;
+    }
+
+private:
+    HANDLE ready_ = nullptr;
+    HANDLE release_ = nullptr;
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+};
+
+// The combination is someone else's before the plug-in starts.
+struct HeldCase {
+    const char* name;
+    bool otherProcess;  // else this thread
+    int hotKey;
+    UINT modifiers;
+    UINT key;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class CombinationHeldElsewhere : public HotKey, public testing::WithParamInterface<HeldCase> {};
+
+TEST_P(CombinationHeldElsewhere, LeavesTheRestWorking) {
+    const HeldCase& c = GetParam();
+    ASSERT_FALSE(HotKeyTaken(c.modifiers, c.key));
+    std::unique_ptr<HolderProcess> process;
+    if (c.otherProcess) {
+        process = std::make_unique<HolderProcess>(c.modifiers, c.key);
+        ASSERT_TRUE(process->Started());
+    } else {
+        ASSERT_TRUE(RegisterHotKey(nullptr, 7, c.modifiers, c.key));
+    }
+    ASSERT_TRUE(HotKeyTaken(c.modifiers, c.key));
+    WriteSettings(1, c.hotKey);
     LoadedPlugin plugin;
-    plugin.Init(host.Window());
+    EXPECT_EQ(plugin.Init(host.Window()), 0);
     ASSERT_NE(HiddenWindow(), nullptr);
     EXPECT_TRUE(JumpsAtTrackStart());
     Press(kToggleId);
     EXPECT_FALSE(JumpsAtTrackStart());
     plugin.Quit();
     EXPECT_EQ(HiddenWindow(), nullptr);
+    EXPECT_FALSE(HiddenWindowClassRegistered(plugin.module));
     // Quit gave back only its own registration, not the other holder's.
-    EXPECT_EQ(TryRegisterHotKey(MOD_CONTROL | MOD_ALT, 'Q'), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
-    UnregisterHotKey(nullptr, 7);
+    EXPECT_TRUE(HotKeyTaken(c.modifiers, c.key));
+    if (process)
+        EXPECT_EQ(process->Release(), 0u) << "the other process held the key throughout";
+    else
+        UnregisterHotKey(nullptr, 7);
+    EXPECT_FALSE(HotKeyTaken(c.modifiers, c.key));
 }
+
+const HeldCase kHeldCases[] = {
+    {"ByThisThread", false, 0x651, MOD_CONTROL | MOD_ALT, 'Q'},
+    // Ctrl+Alt+Shift+F11: HOTKEYF_SHIFT | HOTKEYF_CONTROL | HOTKEYF_ALT with VK_F11.
+    {"ByAnotherProcess", true, 0x77A, MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_F11},
+};
+
+INSTANTIATE_TEST_SUITE_P(Holders, CombinationHeldElsewhere, testing::ValuesIn(kHeldCases),
+                         [](const testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
 
 TEST_F(HotKey, QuitLeavesNoWindowNoClassNoKey) {
     WriteSettings(1, 0x651);

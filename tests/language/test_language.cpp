@@ -94,19 +94,23 @@ protected:
     }
 
     // init, config, quit; the dialog's template module is what config used.
-    HINSTANCE RunPlugin() {
-        plugin.Init(host.Window());
+    // `given` is the module handle the player writes into the record.
+    HINSTANCE RunPlugin(HMODULE given = nullptr) {
+        plugin.record->hwndParent = host.Window();
+        plugin.record->hDllInstance = given ? given : plugin.module;
+        plugin.record->init();
         plugin.Config();
         plugin.Quit();
         return Dialogs.size() == 1 ? Dialogs[0].instance : nullptr;
     }
 
-    void ExpectOwnResourcesOnly() {
+    // The own resources come from the handle the player gave in the record.
+    void ExpectOwnResourcesOnly(HMODULE given = nullptr) {
         EXPECT_TRUE(Loads.empty());
         EXPECT_TRUE(ErrorModes.empty());
         EXPECT_TRUE(Frees.empty());
         ASSERT_EQ(Dialogs.size(), 1u);
-        EXPECT_EQ(Dialogs[0].instance, plugin.module);
+        EXPECT_EQ(Dialogs[0].instance, given ? given : plugin.module);
         EXPECT_EQ(Dialogs[0].templateId, 1u);
         // Our own module was not freed: the test's reference still holds it.
         EXPECT_EQ(GetModuleHandleW(LoadedPlugin::DefaultPath().c_str()), plugin.module);
@@ -185,16 +189,26 @@ TEST_F(LanguageModule, NoFileToLoadMeansOwnResources) {
     TempDirectory empty;
     TempDirectory holder;
     CreateDirectoryW((holder / L"gen_quindle.lng").c_str(), nullptr);
+    // A handle with the plug-in's resources other than the module's base: a
+    // copy of its file, mapped as data.
+    TempDirectory copy;
+    ASSERT_TRUE(CopyFileW(LoadedPlugin::DefaultPath().c_str(), (copy / L"gen_quindle.dll").c_str(), FALSE));
+    const HMODULE otherHandle =
+        LoadLibraryExW((copy / L"gen_quindle.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(otherHandle, nullptr);
+    ASSERT_NE(otherHandle, plugin.module);
     struct TCase {
         const char* name;
         bool nullAddress;
         std::wstring directory;
+        HMODULE given;  // the handle the player writes into the record; null: the module's
     };
     const TCase cases[] = {
-        {"null address", true, L""},
-        {"empty text", false, L""},
-        {"directory without the file", false, empty.Path()},
-        {"gen_quindle.lng is a directory", false, holder.Path()},
+        {"null address", true, L"", nullptr},
+        {"empty text", false, L"", nullptr},
+        {"directory without the file", false, empty.Path(), nullptr},
+        {"gen_quindle.lng is a directory", false, holder.Path(), nullptr},
+        {"the player's handle is not the module's base", false, empty.Path(), otherHandle},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,10 +218,11 @@ TEST_F(LanguageModule, NoFileToLoadMeansOwnResources) {
         Dialogs.clear();
         host.languageDirectoryNull = c.nullAddress;
         host.languageDirectory = c.directory;
-        RunPlugin();
-        ExpectOwnResourcesOnly();
+        RunPlugin(c.given);
+        ExpectOwnResourcesOnly(c.given);
     }
     SetCurrentDirectoryW(previous);
+    FreeLibrary(otherHandle);
 }
 
 TEST_F(LanguageModule, FileThatIsNotAModuleLeavesOwnResourcesAndErrorModeZero) {

@@ -6,13 +6,12 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include <cstdio>
 #include <cwctype>
 #include <random>
 
 #include "dialog_driver.h"
 #include "resource.h"
-#include "robust_support.h"
+#include "player_host.h"
 
 namespace {
 
@@ -162,8 +161,9 @@ TEST(RobustLanguage, CutTranslationGivesWayToTheOwnResources) {
     }
 }
 
-// A language directory longer than 260 characters: the translation is taken
-// exactly when the platform loads it from that path.
+// A language directory longer than the platform's loader takes (about 500
+// characters to the file): the path is looked up as it is, the load fails,
+// and the plug-in's own resources serve.
 TEST(RobustLanguage, LongLanguageDirectory) {
     std::string french;
     ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\fixtures\\dialog_full\\gen_quindle.lng", french));
@@ -175,11 +175,6 @@ TEST(RobustLanguage, LongLanguageDirectory) {
     }
     const std::wstring module = dir + L"\\gen_quindle.lng";
     ASSERT_TRUE(WriteFileBytes(L"\\\\?\\" + module, french));
-    HMODULE probe = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    const bool loadable = probe != nullptr;
-    if (probe) FreeLibrary(probe);
-    std::printf("the platform loads a module from a %zu-character path: %s\n", module.size(),
-                loadable ? "yes" : "no");
     setup.host.languageDirectory = dir;
     std::wstring caption;
     {
@@ -192,7 +187,7 @@ TEST(RobustLanguage, LongLanguageDirectory) {
         plugin.Quit();
         EXPECT_EQ(RegionsMapping(module), 0);
     }
-    EXPECT_EQ(caption, loadable ? L"Winamp Quindle : r\u00e9glages" : L"Winamp Quindle: Preferences");
+    EXPECT_EQ(caption, L"Winamp Quindle: Preferences");
 }
 
 TEST(RobustLanguage, CorruptedResourceSections) {

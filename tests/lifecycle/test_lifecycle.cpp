@@ -1,6 +1,9 @@
 // The plug-in record, init and quit, and the subclass of the player's main
-// window: every message reaches the player unchanged and its answer comes back.
+// window: every message reaches the player unchanged and its answer comes
+// back, from a single one of each kind to a seeded mix of thousands.
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "skim_player.h"
 
@@ -204,6 +207,89 @@ TEST(PassThroughTrackStart, AnnouncementAndRequestsReachThePlayer) {
     EXPECT_EQ(sent[2].lParam, IPC_PLAYING_FILEW);
     EXPECT_EQ(sent[2].wParam, 0xABCDu);
     EXPECT_EQ(answer, sent[2].result);
+}
+
+// Many thousands of messages with random parameters, the plug-in's own
+// requests and notices among them. Each reaches the player exactly as sent
+// and in order, and the player's answer comes back unchanged; a track-start
+// announcement is preceded only by the plug-in's jump.
+TEST(PlayerWindow, SeededMixReachesThePlayerUnchangedAndInOrder) {
+    SkimPlayer s;
+    s.WriteConfig({"EnableQuindle=1", "PlayType=2", "PlaySec=5"});
+    s.host.tracks = {};  // Next and Stop start nothing
+    s.Start();
+    s.host.ClearRecords();
+    std::mt19937 random(51);
+    const LPARAM requests[] = {IPC_GETOUTPUTTIME, IPC_JUMPTOTIME,    IPC_GETLISTLENGTH,
+                               IPC_GETLISTPOS,    IPC_GETINIDIRECTORY, IPC_GET_LANGUAGEPACKINSTANCE,
+                               IPC_PLAYING_FILEW, 0,                 -1};
+    const WPARAM commands[] = {WINAMP_BUTTON4, WINAMP_BUTTON5, MAKEWPARAM(WINAMP_BUTTON4, 1),
+                               MAKEWPARAM(WINAMP_BUTTON4, 0xFFFF), 0};
+    struct Sent {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT answer;
+    };
+    std::vector<Sent> sent;
+    constexpr int kMessages = 30000;
+    for (int i = 0; i < kMessages; ++i) {
+        UINT msg;
+        WPARAM wParam = random();
+        LPARAM lParam = static_cast<LPARAM>(random());
+        switch (random() % 6) {
+        case 0:
+        case 1:
+            msg = WM_WA_IPC;
+            if (random() % 2) lParam = requests[random() % (sizeof(requests) / sizeof(requests[0]))];
+            if (random() % 2) wParam = random() % 4;
+            break;
+        case 2:
+            msg = WM_COMMAND;
+            if (random() % 2) wParam = commands[random() % (sizeof(commands) / sizeof(commands[0]))];
+            break;
+        case 3:
+            msg = WM_WA_MPEG_EOF;
+            break;
+        case 4:
+            msg = WM_USER + 3 + random() % (0x7FFF - WM_USER - 3);
+            break;
+        default:
+            msg = WM_APP + 2 + random() % (0xBFFF - WM_APP - 2);
+            break;
+        }
+        const LRESULT answer = SendMessageW(s.host.Window(), msg, wParam, lParam);
+        sent.push_back({msg, wParam, lParam, answer});
+    }
+    // The player's records, with the plug-in's own jumps taken out where expected.
+    size_t at = 0;
+    const std::vector<HostRecord>& got = s.host.records;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const Sent& m = sent[i];
+        if (m.msg == WM_WA_IPC && m.lParam == IPC_PLAYING_FILEW) {
+            ASSERT_LT(at, got.size());
+            ASSERT_EQ(got[at].msg, static_cast<UINT>(WM_WA_IPC)) << "message " << i;
+            ASSERT_EQ(got[at].lParam, IPC_JUMPTOTIME) << "message " << i;
+            ASSERT_EQ(got[at].wParam, 5000u) << "message " << i;
+            ++at;
+        }
+        ASSERT_LT(at, got.size()) << "message " << i;
+        ASSERT_EQ(got[at].msg, m.msg) << "message " << i;
+        ASSERT_EQ(got[at].wParam, m.wParam) << "message " << i;
+        ASSERT_EQ(got[at].lParam, m.lParam) << "message " << i;
+        ASSERT_EQ(got[at].result, m.answer) << "message " << i;
+        ++at;
+    }
+    EXPECT_EQ(at, got.size());
+    // Answers the player gives for messages it has no meaning for are its own.
+    size_t echoed = 0;
+    for (const Sent& m : sent)
+        if (m.msg >= WM_USER + 3 && m.answer == EchoAnswer(m.msg, m.wParam, m.lParam)) ++echoed;
+    size_t unknown = 0;
+    for (const Sent& m : sent)
+        if (m.msg >= WM_USER + 3) ++unknown;
+    EXPECT_EQ(echoed, unknown);
+    EXPECT_GT(unknown, 5000u);
 }
 
 }  // namespace

@@ -18,13 +18,6 @@ void StartSkimming(SkimPlayer& player, long long timerValue, int startSec) {
     player.Start();
 }
 
-std::vector<HostRecord> FromTimer(const PlayerHost& host) {
-    std::vector<HostRecord> found;
-    for (const HostRecord& r : host.records)
-        if (r.fromOtherThread) found.push_back(r);
-    return found;
-}
-
 size_t AdvanceCommands(const PlayerHost& host) {
     return host.Commands(WINAMP_BUTTON4).size() + host.Commands(WINAMP_BUTTON5).size();
 }
@@ -38,7 +31,7 @@ TEST(AdvanceTimer, AdvancesAtTheFirstTickThatReachesTheLimit) {
     // Ticks see 30.000 s (the start), 39.999 s and then 40.000 s.
     std::vector<int> nextPositions = {39999, 40000};
     player.host.onMessage = [&](const HostRecord& r) {
-        if (SkimPlayer::IsTick(r) && !nextPositions.empty()) {
+        if (PlayerHost::IsTick(r) && !nextPositions.empty()) {
             player.host.SetPosition(nextPositions.front());
             nextPositions.erase(nextPositions.begin());
         }
@@ -48,11 +41,11 @@ TEST(AdvanceTimer, AdvancesAtTheFirstTickThatReachesTheLimit) {
     player.host.StartTrack(0);
     ASSERT_TRUE(player.host.PumpUntil([&] { return HasAdvanced(player.host); }, 6000));
 
-    const std::vector<HostRecord> sent = FromTimer(player.host);
+    const std::vector<HostRecord> sent = player.host.FromTimerThread();
     ASSERT_EQ(sent.size(), 6u);
     const LRESULT positions[] = {30000, 39999, 40000};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(SkimPlayer::IsTick(sent[i])) << i;
+        EXPECT_TRUE(PlayerHost::IsTick(sent[i])) << i;
         EXPECT_EQ(sent[i].result, positions[i]) << i;
     }
     EXPECT_EQ(sent[3].lParam, IPC_GETLISTLENGTH);
@@ -69,11 +62,13 @@ TEST(AdvanceTimer, AdvancesAtTheFirstTickThatReachesTheLimit) {
     EXPECT_NEAR(static_cast<double>(sent[2].tick - sent[1].tick), 1000.0, 300.0);
 }
 
-// Where the current entry stands in the playlist decides between Next and Stop.
+// Where the current entry stands in the playlist decides between Next and
+// Stop: Stop when count = index + 1, in wrapping 32-bit arithmetic. The test
+// gives the player's list answers, also those no playlist of its own can.
 struct ListCase {
     const char* name;
-    int count;
-    int index;
+    LRESULT count;
+    LRESULT index;
     WORD command;
 };
 
@@ -85,18 +80,25 @@ TEST_P(AdvanceCommand, NextUnlessTheEntryIsTheLast) {
     const ListCase& c = GetParam();
     SkimPlayer player;
     StartSkimming(player, 0, 30);
-    player.host.tracks.assign(static_cast<size_t>(c.count), 200000);
+    player.host.tracks = {200000, 200000};
+    player.host.answerFirst = [&c](UINT msg, WPARAM, LPARAM lParam, LRESULT& answer) {
+        if (msg != WM_WA_IPC || (lParam != IPC_GETLISTLENGTH && lParam != IPC_GETLISTPOS)) return false;
+        answer = lParam == IPC_GETLISTLENGTH ? c.count : c.index;
+        return true;
+    };
     player.host.ClearRecords();
 
-    player.host.StartTrack(c.index);
+    player.host.StartTrack(0);
     ASSERT_TRUE(player.host.PumpUntil([&] { return HasAdvanced(player.host); }, 3000));
 
-    const std::vector<HostRecord> sent = FromTimer(player.host);
+    const std::vector<HostRecord> sent = player.host.FromTimerThread();
     ASSERT_EQ(sent.size(), 4u);
-    EXPECT_TRUE(SkimPlayer::IsTick(sent[0]));
+    EXPECT_TRUE(PlayerHost::IsTick(sent[0]));
     EXPECT_EQ(sent[1].lParam, IPC_GETLISTLENGTH);
+    EXPECT_EQ(sent[1].wParam, 0u);
     EXPECT_EQ(sent[1].result, c.count);
     EXPECT_EQ(sent[2].lParam, IPC_GETLISTPOS);
+    EXPECT_EQ(sent[2].wParam, 0u);
     EXPECT_EQ(sent[2].result, c.index);
     EXPECT_EQ(sent[3].msg, static_cast<UINT>(WM_COMMAND));
     EXPECT_EQ(sent[3].wParam, c.command);
@@ -104,7 +106,7 @@ TEST_P(AdvanceCommand, NextUnlessTheEntryIsTheLast) {
     if (c.command == WINAMP_BUTTON4) {
         // The Stop the timer sent stopped the timer itself.
         player.host.PumpFor(300);
-        EXPECT_FALSE(player.TickArrivesWithin(1500));
+        EXPECT_FALSE(player.host.TickArrivesWithin(1500));
     }
 }
 
@@ -116,6 +118,12 @@ const ListCase kListCases[] = {
     {"EmptyList", 0, -1, WINAMP_BUTTON4},
     {"NoCurrentEntry", 3, -1, WINAMP_BUTTON5},
     {"IndexBeyondTheList", 2, 5, WINAMP_BUTTON5},
+    {"LastOfTheLargestList", INT32_MAX, INT32_MAX - 1, WINAMP_BUTTON4},
+    {"IndexAtTheTopWraps", INT32_MIN, INT32_MAX, WINAMP_BUTTON4},
+    {"IndexAtTheTopOfAShortList", 3, INT32_MAX, WINAMP_BUTTON5},
+    {"MostNegativeIndex", INT32_MIN + 1, INT32_MIN, WINAMP_BUTTON4},
+    {"NegativeCount", -1, -2, WINAMP_BUTTON4},
+    {"NegativeCountNotNext", -1, 0, WINAMP_BUTTON5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdvanceCommand, testing::ValuesIn(kListCases),
@@ -146,9 +154,11 @@ TEST_P(ElapsedTime, AdvancesOnlyOnceTheLimitIsReached) {
 
     if (c.advances) {
         ASSERT_TRUE(player.host.PumpUntil([&] { return HasAdvanced(player.host); }, 3000));
-        EXPECT_EQ(player.Ticks(), 1u);
+        EXPECT_EQ(player.host.Ticks(), 1u);
+        EXPECT_EQ(player.host.Commands(WINAMP_BUTTON5).size(), 1u) << "the first of two entries";
+        EXPECT_TRUE(player.host.Commands(WINAMP_BUTTON4).empty());
     } else {
-        ASSERT_TRUE(player.host.PumpUntil([&] { return player.Ticks() >= 2; }, 4000));
+        ASSERT_TRUE(player.host.PumpUntil([&] { return player.host.Ticks() >= 2; }, 4000));
         EXPECT_EQ(player.host.RecordsOf(WM_WA_IPC, IPC_GETLISTLENGTH).size(), 0u);
         EXPECT_EQ(AdvanceCommands(player.host), 0u);
     }
@@ -159,6 +169,7 @@ const ElapsedCase kElapsedCases[] = {
     {"TenSecondsOfTen", 10, 30, 40000, true},
     {"PositionJustBelowTheStart", 10, 30, 29999, true},
     {"PositionMinusOne", 10, 0, -1, true},
+    {"MostNegativePosition", 10, 5, INT32_MIN, true},
     {"LargestReachableLimit", 4294967, 0, -1, true},
     {"LimitBeyondReach", 4294968, 0, -1, false},
     {"NegativeLimit", -1, 0, -1, false},
@@ -187,13 +198,13 @@ TEST_P(StopMessage, StopsTheTimerOrLeavesItRunning) {
     StartSkimming(player, 1000, 0);
     player.host.tracks = {200000};
     player.host.StartTrack(0);
-    ASSERT_TRUE(player.TickArrivesWithin(2000));
+    ASSERT_TRUE(player.host.TickArrivesWithin(2000));
 
     const LRESULT answer = SendMessageW(player.host.Window(), c.msg, c.wParam, c.lParam);
     EXPECT_EQ(answer, player.host.records.back().result);
     player.host.PumpFor(300);
 
-    EXPECT_EQ(player.TickArrivesWithin(1500), !c.stops);
+    EXPECT_EQ(player.host.TickArrivesWithin(1500), !c.stops);
 }
 
 const StopCase kStopCases[] = {
@@ -223,8 +234,8 @@ TEST(AdvanceTimer, TrackStartReplacesTheRunningTimer) {
 
     player.host.PumpFor(2600);
 
-    EXPECT_GE(player.Ticks(), 2u);
-    EXPECT_LE(player.Ticks(), 3u);
+    EXPECT_GE(player.host.Ticks(), 2u);
+    EXPECT_LE(player.host.Ticks(), 3u);
     EXPECT_EQ(AdvanceCommands(player.host), 0u);
 }
 
@@ -252,7 +263,7 @@ TEST(AdvanceTimer, OffInTheFileStartsNoTimer) {
     player.host.StartTrack(0);
 
     EXPECT_EQ(player.Jumps(), std::vector<int32_t>{3000});
-    EXPECT_FALSE(player.TickArrivesWithin(1600));
+    EXPECT_FALSE(player.host.TickArrivesWithin(1600));
 }
 
 TEST(AdvanceTimer, QuitStopsTheTimer) {
@@ -260,11 +271,11 @@ TEST(AdvanceTimer, QuitStopsTheTimer) {
     StartSkimming(player, 1000, 0);
     player.host.tracks = {100000};
     player.host.StartTrack(0);
-    ASSERT_TRUE(player.TickArrivesWithin(2000));
+    ASSERT_TRUE(player.host.TickArrivesWithin(2000));
 
     player.Quit();
 
-    EXPECT_FALSE(player.TickArrivesWithin(1500));
+    EXPECT_FALSE(player.host.TickArrivesWithin(1500));
 }
 
 // A whole playlist skimmed with the player's clock running ten times as fast:
@@ -281,7 +292,7 @@ TEST(AdvanceTimer, SkimsAPlaylistToItsEnd) {
     ASSERT_TRUE(player.host.PumpUntil([&] { return !player.host.Commands(WINAMP_BUTTON4).empty(); }, 6000));
 
     EXPECT_EQ(player.Jumps(), (std::vector<int32_t>{2000, 2000, 2000}));
-    EXPECT_EQ(player.Ticks(), 3u);
+    EXPECT_EQ(player.host.Ticks(), 3u);
     EXPECT_EQ(player.host.Commands(WINAMP_BUTTON5).size(), 2u);
     EXPECT_EQ(player.host.Commands(WINAMP_BUTTON4).size(), 1u);
     EXPECT_FALSE(player.host.playing);
@@ -289,7 +300,7 @@ TEST(AdvanceTimer, SkimsAPlaylistToItsEnd) {
         if (r.msg == WM_COMMAND) { EXPECT_TRUE(r.fromOtherThread); }
     }
     player.host.PumpFor(300);
-    EXPECT_FALSE(player.TickArrivesWithin(1500));
+    EXPECT_FALSE(player.host.TickArrivesWithin(1500));
 }
 
 }  // namespace

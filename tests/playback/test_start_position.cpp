@@ -52,6 +52,12 @@ const StartCase kStartCases[] = {
     {"ZeroPercent", 1, 0, 0, 180000, 0, true},
     {"HundredPercentIsTheLength", 1, 100, 0, 180000, 180000, true},
     {"UnknownLengthCountsAsZero", 1, 50, 0, -1, 0, true},
+    {"OtherNegativeLengthTakenAsItIs", 1, 50, 0, -2, -1, true},
+    {"LargestLengthAtHundred", 1, 100, 0, INT32_MAX, INT32_MAX, true},
+    {"LargestLengthAtHalf", 1, 50, 0, INT32_MAX, 1073741823, true},
+    {"NinetyNinePercentBelowTheLargest", 1, 99, 0, INT32_MAX - 1, 2126008809, true},
+    {"MostNegativeLengthAtHundred", 1, 100, 0, INT32_MIN, INT32_MIN, true},
+    {"MostNegativeLengthAtHalf", 1, 50, 0, INT32_MIN, -1073741824, true},
     {"LongestTrackWith32BitProduct", 1, 100, 0, 21474836, 21474836, true},
     {"ProductBeyond32BitsIsExact", 1, 100, 0, 2000000000, 2000000000, true},
     {"StartBeyond32BitsHeldAtMaximum", 1, 250, 0, 2000000000, INT32_MAX, true},
@@ -98,6 +104,23 @@ TEST(RandomStart, UnknownAndShortTracksStillStepTheGenerator) {
     EXPECT_EQ(player.Jumps(), (std::vector<int32_t>{0, 0, 861, 202}));
 }
 
+// A length near the 32-bit limit, or a negative one read as unsigned: every
+// start lies in [0, length as unsigned).
+TEST(RandomStart, StaysBelowHugeLengths) {
+    for (int length : {INT32_MAX, -2, INT32_MIN}) {
+        SCOPED_TRACE(length);
+        SkimPlayer player;
+        player.WriteConfig({"EnableQuindle=1", "PlayType=3"});
+        player.host.tracks = {length};
+        player.Start();
+        player.host.ClearRecords();
+        for (int i = 0; i < 200; ++i) player.host.StartTrack(0);
+        const std::vector<int32_t> jumps = player.Jumps();
+        ASSERT_EQ(jumps.size(), 200u);
+        for (int32_t jump : jumps) EXPECT_LT(static_cast<uint32_t>(jump), static_cast<uint32_t>(length));
+    }
+}
+
 TEST(RandomStart, ReloadedModuleStartsTheSequenceAgain) {
     SkimPlayer player;
     player.WriteConfig({"EnableQuindle=1", "PlayType=3"});
@@ -124,7 +147,7 @@ TEST(DisabledPlugin, TrackStartAsksNothingAndJumpsNowhere) {
 
     EXPECT_EQ(player.LengthRequests(), 0u);
     EXPECT_TRUE(player.Jumps().empty());
-    EXPECT_EQ(player.Ticks(), 0u);
+    EXPECT_EQ(player.host.Ticks(), 0u);
     // Only the announcement itself reached the player.
     ASSERT_EQ(player.host.records.size(), 1u);
     EXPECT_EQ(player.host.records[0].lParam, IPC_PLAYING_FILEW);

@@ -1,44 +1,54 @@
-// The settings file's routines called directly: the path built from the
-// player's answer, the exact text SaveSettings writes, and the section search.
-// SaveSettings has no caller through the export yet.
+// LoadSettings and SaveSettings called directly: the path they build from the
+// player's answer, the exact text SaveSettings writes (the dialog's OK calls
+// it), and the search for the section among every other section of the file.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
+#include "import_hook.h"
+#include "player_folder.h"
 #include "player_host.h"
 #include "plugin.h"
 #include "settings.h"
-#include "skim_player.h"
 
 namespace {
 
-// The plug-in's record pointing at a substitute player in a temporary directory.
+// The plug-in's record pointing at a substitute player in a temporary folder.
 struct DirectPlayer {
     DirectPlayer() {
-        CreateDirectoryW(PluginsDirectory().c_str(), nullptr);
-        host.iniDirectory = WideToAnsi(directory.Path());
+        folder.Tell(host);
         Plugin.hwndParent = host.Window();
         host.ClearRecords();
     }
     ~DirectPlayer() { Plugin.hwndParent = nullptr; }
-    std::wstring PluginsDirectory() const { return directory / L"Plugins"; }
-    std::wstring SettingsFile() const { return PluginsDirectory() + L"\\gen_quindle.ini"; }
-    std::string SettingsText() const {
-        std::string text;
-        ReadFileBytes(SettingsFile(), text);
-        return text;
-    }
 
-    TempDirectory directory;
+    PlayerFolder folder;
     PlayerHost host;
 };
 
-// --- SettingsFilePath --------------------------------------------------------
+std::vector<int32_t> Fields(const TPluginSettings& s) {
+    return {s.EnableQuindle, s.HotKey, s.EnableTimer, s.TimerValue, s.PlayType, s.PlayPos, s.PlaySec};
+}
+
+// --- The settings file's path ---------------------------------------------------
+
+// The paths the plug-in's code asks the platform about, through this
+// program's own import (the plug-in's code is linked into it).
+std::vector<std::wstring> AskedPaths;
+using GetFileAttributesWProc = DWORD(WINAPI*)(LPCWSTR);
+GetFileAttributesWProc RealGetFileAttributesW;
+
+DWORD WINAPI RecordGetFileAttributesW(LPCWSTR path) {
+    AskedPaths.push_back(path ? path : L"<null>");
+    return RealGetFileAttributesW(path);
+}
 
 struct PathCase {
     const char* name;
-    const char* directory;  // null: the player answers with a null address
-    const wchar_t* path;
+    bool nullAddress;       // the player answers with a null address
+    std::string directory;
+    std::wstring path;      // empty: no file is looked for
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
@@ -48,25 +58,41 @@ class SettingsPath : public testing::TestWithParam<PathCase> {};
 TEST_P(SettingsPath, IsPluginsUnderThePlayersDirectory) {
     const PathCase& c = GetParam();
     DirectPlayer player;
-    player.host.iniDirectoryNull = c.directory == nullptr;
-    player.host.iniDirectory = c.directory ? c.directory : "";
+    player.host.iniDirectoryNull = c.nullAddress;
+    player.host.iniDirectory = c.directory;
+    AskedPaths.clear();
+    RealGetFileAttributesW = reinterpret_cast<GetFileAttributesWProc>(
+        HookImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetFileAttributesW",
+                   reinterpret_cast<void*>(RecordGetFileAttributesW)));
+    ASSERT_NE(RealGetFileAttributesW, nullptr);
 
-    EXPECT_EQ(SettingsFilePath(), TText(c.path));
-    EXPECT_EQ(SettingsFilePath(), TText(c.path));
+    LoadSettings();
+    LoadSettings();
+
+    HookImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetFileAttributesW",
+               reinterpret_cast<void*>(RealGetFileAttributesW));
+    const std::vector<std::wstring> expected =
+        c.path.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.path, c.path};
+    EXPECT_EQ(AskedPaths, expected);
     // Asked afresh at every call, with SendMessageA's wParam 0.
     ASSERT_EQ(player.host.RecordsOf(WM_WA_IPC, IPC_GETINIDIRECTORY).size(), 2u);
     EXPECT_EQ(player.host.RecordsOf(WM_WA_IPC, IPC_GETINIDIRECTORY)[0].wParam, 0u);
+    EXPECT_EQ(Fields(Settings), (std::vector<int32_t>{0, 0, 0, 0, 1, 0, 0})) << "no file: the defaults";
 }
 
+const std::string kLongDirectory = "C:\\" + std::string(300, 'd');
+
 const PathCase kPathCases[] = {
-    {"Plain", "C:\\Player", L"C:\\Player\\Plugins\\gen_quindle.ini"},
-    {"TrailingBackslash", "C:\\Player\\", L"C:\\Player\\Plugins\\gen_quindle.ini"},
-    {"TwoTrailingBackslashes", "C:\\Player\\\\", L"C:\\Player\\\\Plugins\\gen_quindle.ini"},
-    {"TrailingSlashKept", "C:\\Player/", L"C:\\Player/\\Plugins\\gen_quindle.ini"},
-    {"DriveRoot", "D:\\", L"D:\\Plugins\\gen_quindle.ini"},
-    {"WithSpaces", "C:\\Program Files\\Winamp", L"C:\\Program Files\\Winamp\\Plugins\\gen_quindle.ini"},
-    {"EmptyText", "", L""},
-    {"NullAddress", nullptr, L""},
+    {"Plain", false, "C:\\Player", L"C:\\Player\\Plugins\\gen_quindle.ini"},
+    {"TrailingBackslash", false, "C:\\Player\\", L"C:\\Player\\Plugins\\gen_quindle.ini"},
+    {"TwoTrailingBackslashes", false, "C:\\Player\\\\", L"C:\\Player\\\\Plugins\\gen_quindle.ini"},
+    {"TrailingSlashKept", false, "C:\\Player/", L"C:\\Player/\\Plugins\\gen_quindle.ini"},
+    {"DriveRoot", false, "D:\\", L"D:\\Plugins\\gen_quindle.ini"},
+    {"WithSpaces", false, "C:\\Program Files\\Winamp", L"C:\\Program Files\\Winamp\\Plugins\\gen_quindle.ini"},
+    {"LongerThan260", false, kLongDirectory,
+     std::wstring(kLongDirectory.begin(), kLongDirectory.end()) + L"\\Plugins\\gen_quindle.ini"},
+    {"EmptyText", false, "", L""},
+    {"NullAddress", true, "", L""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsPath, testing::ValuesIn(kPathCases),
@@ -91,17 +117,11 @@ TEST_P(SaveSettingsText, WritesEveryKeyAsPlainDecimalAndReadsBack) {
 
     SaveSettings();
 
-    EXPECT_EQ(player.SettingsText(), c.text);
+    EXPECT_EQ(player.folder.SettingsText(), c.text);
     EXPECT_EQ(player.host.RecordsOf(WM_WA_IPC, IPC_GETINIDIRECTORY).size(), 1u);
     Settings = TPluginSettings{};
     LoadSettings();
-    EXPECT_EQ(Settings.EnableQuindle, c.settings.EnableQuindle);
-    EXPECT_EQ(Settings.HotKey, c.settings.HotKey);
-    EXPECT_EQ(Settings.EnableTimer, c.settings.EnableTimer);
-    EXPECT_EQ(Settings.TimerValue, c.settings.TimerValue);
-    EXPECT_EQ(Settings.PlayType, c.settings.PlayType);
-    EXPECT_EQ(Settings.PlayPos, c.settings.PlayPos);
-    EXPECT_EQ(Settings.PlaySec, c.settings.PlaySec);
+    EXPECT_EQ(Fields(Settings), Fields(c.settings));
 }
 
 const SaveCase kSaveCases[] = {
@@ -121,14 +141,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveSettingsText, testing::ValuesIn(kSaveCases),
 
 TEST(SaveSettings, ReplacesItsKeysAndLeavesTheRestOfTheFile) {
     DirectPlayer player;
-    ASSERT_TRUE(WriteFileBytes(player.SettingsFile(),
+    ASSERT_TRUE(WriteFileBytes(player.folder.SettingsFile(),
                                "[before]\r\nPlaySec=1\r\n[GEN_QUINDLE_CONFIG]\r\nPlaySec=5\r\nOwnKey=x\r\n"
                                "[after]\r\nHotKey=2\r\n"));
     Settings = TPluginSettings{1, 372, 0, 10, 3, 50, 30};
 
     SaveSettings();
 
-    EXPECT_EQ(player.SettingsText(),
+    EXPECT_EQ(player.folder.SettingsText(),
               "[before]\r\nPlaySec=1\r\n[GEN_QUINDLE_CONFIG]\r\nPlaySec=30\r\nOwnKey=x\r\nEnableQuindle=1\r\n"
               "HotKey=372\r\nEnableTimer=0\r\nTimerValue=10\r\nPlayType=3\r\nPlayPos=50\r\n"
               "[after]\r\nHotKey=2\r\n");
@@ -136,13 +156,13 @@ TEST(SaveSettings, ReplacesItsKeysAndLeavesTheRestOfTheFile) {
 
 TEST(SaveSettings, CreatesNoPluginsDirectory) {
     DirectPlayer player;
-    ASSERT_TRUE(RemoveDirectoryW(player.PluginsDirectory().c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(player.folder.PluginsDirectory().c_str()));
     Settings = TPluginSettings{1, 372, 1, 10, 2, 50, 30};
 
     SaveSettings();
 
-    EXPECT_FALSE(PathExists(player.PluginsDirectory()));
-    EXPECT_TRUE(EntriesIn(player.directory.Path()).empty());
+    EXPECT_FALSE(PathExists(player.folder.PluginsDirectory()));
+    EXPECT_TRUE(EntriesIn(player.folder.Path()).empty());
 }
 
 // Files named gen_quindle.ini anywhere below `directory`.
@@ -186,7 +206,7 @@ TEST_P(SaveWithoutDirectory, WritesNothing) {
 
     SetCurrentDirectoryW(before);
     EXPECT_EQ(SettingsFilesBelow(current.Path()), 0);
-    EXPECT_EQ(SettingsFilesBelow(player.directory.Path()), 0);
+    EXPECT_EQ(SettingsFilesBelow(player.folder.Path()), 0);
     EXPECT_FALSE(PathExists(windowsDirectory + L"\\gen_quindle.ini"));
     EXPECT_FALSE(PathExists(windowsDirectory + L"\\Plugins\\gen_quindle.ini"));
     EXPECT_FALSE(PathExists(L"\\Plugins\\gen_quindle.ini"));
@@ -197,10 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, SaveWithoutDirectory, testing::Values(true, fa
                              return std::string(info.param ? "NullAddress" : "EmptyText");
                          });
 
-// --- IniSectionExists ------------------------------------------------------
+// --- The section among the others ----------------------------------------------
 
 // Section names that take `characters` of the name list (each name and its
-// null), then `last` as the final section.
+// null), then `last` as the final section, which holds PlaySec=5.
 std::string SectionsFilling(int characters, const std::string& last) {
     std::string text;
     int remaining = characters - static_cast<int>(last.size()) - 1;
@@ -211,7 +231,7 @@ std::string SectionsFilling(int characters, const std::string& last) {
         text += "[" + name + "]\r\nk=1\r\n";
         remaining -= take;
     }
-    return text + "[" + last + "]\r\nk=1\r\n";
+    return text + "[" + last + "]\r\nPlaySec=5\r\n";
 }
 
 struct SectionCase {
@@ -223,20 +243,26 @@ struct SectionCase {
 
 void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
 
+const std::vector<int32_t> kBefore = {7, 7, 7, 7, 7, 7, 7};
+
 class SectionSearch : public testing::TestWithParam<SectionCase> {};
 
+// Found, the section's keys are read (those it lacks as 0); not found, no
+// field is assigned.
 TEST_P(SectionSearch, FindsTheSectionAtAnyPlaceOfTheList) {
     const SectionCase& c = GetParam();
-    TempDirectory directory;
-    const std::wstring file = directory / L"sections.ini";
+    DirectPlayer player;
     const std::string text = c.listLength > 0 ? SectionsFilling(c.listLength, c.last) : "";
-    ASSERT_TRUE(WriteFileBytes(file, text));
+    ASSERT_TRUE(player.folder.WriteSettings(text));
     // The list holds what the test meant it to.
     std::vector<wchar_t> names(8192);
-    ASSERT_EQ(GetPrivateProfileSectionNamesW(names.data(), 8192, file.c_str()),
+    ASSERT_EQ(GetPrivateProfileSectionNamesW(names.data(), 8192, player.folder.SettingsFile().c_str()),
               static_cast<DWORD>(c.listLength));
+    Settings = TPluginSettings{7, 7, 7, 7, 7, 7, 7};
 
-    EXPECT_EQ(IniSectionExists(TText(file.c_str()), TText(L"gen_quindle_config")), c.found);
+    LoadSettings();
+
+    EXPECT_EQ(Fields(Settings), c.found ? (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 5}) : kBefore);
 }
 
 const SectionCase kSectionCases[] = {
@@ -260,9 +286,19 @@ const SectionCase kSectionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SectionSearch, testing::ValuesIn(kSectionCases),
                          [](const testing::TestParamInfo<SectionCase>& info) { return info.param.name; });
 
-TEST(SectionSearchMissingFile, IsFalse) {
-    TempDirectory directory;
-    EXPECT_FALSE(IniSectionExists(TText((directory / L"none.ini").c_str()), TText(L"gen_quindle_config")));
+// A file that is there but that the platform cannot read has no section.
+TEST(SectionSearchUnreadableFile, FindsNone) {
+    DirectPlayer player;
+    ASSERT_TRUE(player.folder.WriteSettings(SectionsFilling(19, "gen_quindle_config")));
+    HANDLE held = CreateFileW(player.folder.SettingsFile().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Settings = TPluginSettings{7, 7, 7, 7, 7, 7, 7};
+
+    LoadSettings();
+
+    CloseHandle(held);
+    EXPECT_EQ(Fields(Settings), kBefore);
 }
 
 }  // namespace

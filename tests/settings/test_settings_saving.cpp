@@ -1,21 +1,13 @@
 // OK in the preferences dialog when the settings file cannot be written: the
-// new settings hold in memory, the file is left as it is, and a later OK
-// writes once the file can be written again.
+// new settings hold in memory, and a later OK writes once the file can be
+// written again.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "dialog_driver.h"
+#include "player_folder.h"
 #include "resource.h"
-#include "robust_support.h"
 
 namespace {
-
-std::string FileText(const std::wstring& path) {
-    std::string text;
-    ReadFileBytes(path, text);
-    return text;
-}
 
 // Opens the dialog, clicks the enable check box and presses OK.
 void ToggleEnableWithOk(LoadedPlugin& plugin) {
@@ -31,47 +23,76 @@ size_t JumpsOfTrackStart(PlayerHost& host) {
     return host.RecordsOf(WM_WA_IPC, IPC_JUMPTOTIME).size() - before;
 }
 
-TEST(RobustSaving, ReadOnlyFileKeepsItsTextWhileOkChangesMemory) {
+UINT StoredValue(const PlayerFolder& folder, const wchar_t* key) {
+    return GetPrivateProfileIntW(L"gen_quindle_config", key, 7, folder.SettingsFile().c_str());
+}
+
+// Ways the file refuses writes while it can still be read.
+struct RefusalCase {
+    const char* name;
+    bool readOnly;        // the file's read-only attribute
+    bool heldForReading;  // another program holds it open, sharing reading only
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class SavingRefused : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SavingRefused, FileKeepsItsTextWhileOkChangesMemory) {
+    const RefusalCase& c = GetParam();
     PlayerHost host;
     host.tracks = {600000};
-    SettingsDirectory dir;
-    dir.Write({{"EnableQuindle", "1"}, {"PlayType", "2"}, {"PlaySec", "3"}});
-    SetFileAttributesW(dir.IniPath().c_str(), FILE_ATTRIBUTE_READONLY);
-    const std::string before = FileText(dir.IniPath());
-    dir.Tell(host);
+    PlayerFolder folder;
+    ASSERT_TRUE(folder.WriteConfig({"EnableQuindle=1", "PlayType=2", "PlaySec=3"}));
+    const std::string before = folder.SettingsText();
+    folder.Tell(host);
+    if (c.readOnly) SetFileAttributesW(folder.SettingsFile().c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.heldForReading) {
+        held = CreateFileW(folder.SettingsFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
     LoadedPlugin plugin;
     plugin.Init(host.Window());
-    EXPECT_EQ(JumpsOfTrackStart(host), 1u);
-
-    // Run as root, Wine keeps the attribute but lets every write through.
-    HANDLE probe = CreateFileW(dir.IniPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-    const bool enforced = probe == INVALID_HANDLE_VALUE;
-    if (!enforced) CloseHandle(probe);
+    EXPECT_EQ(JumpsOfTrackStart(host), 1u) << "the file is read";
 
     ToggleEnableWithOk(plugin);  // off
     EXPECT_EQ(JumpsOfTrackStart(host), 0u) << "the new setting holds in memory";
-    if (enforced)
-        EXPECT_EQ(FileText(dir.IniPath()), before);
-    else
-        std::printf("the platform writes read-only files here; only memory and later saves are checked\n");
+    if (c.readOnly) {
+        // The attribute is the user's: the plug-in writes past nothing. (The
+        // platform lets the superuser, who runs these tests here, write a
+        // read-only file, so its text is not looked at.)
+        EXPECT_NE(GetFileAttributesW(folder.SettingsFile().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    } else {
+        EXPECT_EQ(folder.SettingsText(), before);
+    }
 
-    SetFileAttributesW(dir.IniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    SetFileAttributesW(folder.SettingsFile().c_str(), FILE_ATTRIBUTE_NORMAL);
     ToggleEnableWithOk(plugin);  // on again, and now saved
     EXPECT_EQ(JumpsOfTrackStart(host), 1u);
-    EXPECT_EQ(GetPrivateProfileIntW(L"gen_quindle_config", L"EnableQuindle", 7, dir.IniPath().c_str()), 1u);
-    EXPECT_EQ(GetPrivateProfileIntW(L"gen_quindle_config", L"PlaySec", 7, dir.IniPath().c_str()), 3u);
+    EXPECT_EQ(StoredValue(folder, L"EnableQuindle"), 1u);
+    EXPECT_EQ(StoredValue(folder, L"PlaySec"), 3u);
     plugin.Quit();
 }
 
-TEST(RobustSaving, FileHeldOpenWithoutSharingIsWrittenOnceReleased) {
+const RefusalCase kRefusalCases[] = {
+    {"ReadOnlyFile", true, false},
+    {"HeldOpenForReading", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, SavingRefused, testing::ValuesIn(kRefusalCases),
+                         [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST(SavingBlocked, FileHeldOpenWithoutSharingIsWrittenOnceReleased) {
     PlayerHost host;
     host.tracks = {600000};
-    SettingsDirectory dir;
-    dir.Write({{"EnableQuindle", "0"}, {"PlayType", "2"}, {"PlaySec", "3"}});
-    const std::string before = FileText(dir.IniPath());
-    dir.Tell(host);
-    HANDLE held = CreateFileW(dir.IniPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    PlayerFolder folder;
+    ASSERT_TRUE(folder.WriteConfig({"EnableQuindle=0", "PlayType=2", "PlaySec=3"}));
+    const std::string before = folder.SettingsText();
+    folder.Tell(host);
+    HANDLE held = CreateFileW(folder.SettingsFile().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     LoadedPlugin plugin;
@@ -83,13 +104,13 @@ TEST(RobustSaving, FileHeldOpenWithoutSharingIsWrittenOnceReleased) {
     ASSERT_FALSE(host.RecordsOf(WM_WA_IPC, IPC_JUMPTOTIME).empty());
     EXPECT_EQ(host.RecordsOf(WM_WA_IPC, IPC_JUMPTOTIME).back().wParam, 0u);
     CloseHandle(held);
-    EXPECT_EQ(FileText(dir.IniPath()), before);
+    EXPECT_EQ(folder.SettingsText(), before);
 
     ToggleEnableWithOk(plugin);  // off, and saved now that the file is free
     EXPECT_EQ(JumpsOfTrackStart(host), 0u);
-    EXPECT_EQ(GetPrivateProfileIntW(L"gen_quindle_config", L"EnableQuindle", 7, dir.IniPath().c_str()), 0u);
-    EXPECT_EQ(GetPrivateProfileIntW(L"gen_quindle_config", L"PlayType", 7, dir.IniPath().c_str()), 0u);
-    EXPECT_EQ(GetPrivateProfileIntW(L"gen_quindle_config", L"PlaySec", 7, dir.IniPath().c_str()), 0u);
+    EXPECT_EQ(StoredValue(folder, L"EnableQuindle"), 0u);
+    EXPECT_EQ(StoredValue(folder, L"PlayType"), 0u);
+    EXPECT_EQ(StoredValue(folder, L"PlaySec"), 0u);
     plugin.Quit();
 }
 

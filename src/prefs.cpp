@@ -148,19 +148,6 @@ void ApplySettings(HWND dialog) noexcept {
     if (FlagOf(dialog, IDC_FROM_RANDOM)) Settings.PlayType = ptFromRandom;
 }
 
-}  // namespace
-
-INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    switch (msg) {
-    case WM_INITDIALOG: return PrefsInitDialog(dialog, msg, wParam, lParam);
-    case WM_COMMAND: return PrefsCommand(dialog, msg, wParam, lParam);
-    case WM_HSCROLL: return PrefsHScroll(dialog, msg, wParam, lParam);
-    case WM_CTLCOLORSTATIC: return PrefsCtlColorStatic(dialog, msg, wParam, lParam);
-    case WM_CLOSE: return PrefsClose(dialog, msg, wParam, lParam);
-    default: return 0;
-    }
-}
-
 INT_PTR PrefsInitDialog(HWND dialog, UINT, WPARAM, LPARAM) noexcept {
     ShowIcon(dialog);
     ShowBanner(dialog);
@@ -208,6 +195,7 @@ INT_PTR PrefsCtlColorStatic(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
         return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
     default:
+        // DefWindowProcW, not FALSE, though this is a dialog: its brush, as this dialog has always had.
         return DefWindowProcW(dialog, msg, wParam, lParam);
     }
 }
@@ -225,4 +213,17 @@ INT_PTR PrefsClose(HWND dialog, UINT, WPARAM wParam, LPARAM) noexcept {
         if (HANDLE font = TakeObject(dialog, prop)) DeleteObject(font);
     EndDialog(dialog, LOWORD(wParam));
     return 0;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    switch (msg) {
+    case WM_INITDIALOG: return PrefsInitDialog(dialog, msg, wParam, lParam);
+    case WM_COMMAND: return PrefsCommand(dialog, msg, wParam, lParam);
+    case WM_HSCROLL: return PrefsHScroll(dialog, msg, wParam, lParam);
+    case WM_CTLCOLORSTATIC: return PrefsCtlColorStatic(dialog, msg, wParam, lParam);
+    case WM_CLOSE: return PrefsClose(dialog, msg, wParam, lParam);
+    default: return 0;
+    }
 }

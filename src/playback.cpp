@@ -224,6 +224,7 @@ void CreateHotKeyWindow() noexcept {
     // pending; the player's floating-point state is put back as it was.
     unsigned short controlWord;
     __asm__ volatile("fnstcw %0" : "=m"(controlWord));
+    // Never shown: its styles and title are those the first releases gave it, kept as they were.
     State.HotKeyWindow = CreateWindowExW(WS_EX_TOPMOST, kHotKeyWindowClass, kHotKeyWindowClass,
                                          WS_POPUP | WS_CHILD, 0, 0, 0, 0, nullptr, nullptr,
                                          OwnModule(), nullptr);

@@ -109,6 +109,7 @@ void SetLimits(HWND dialog) noexcept {
     SendItem(dialog, IDC_SECOND_EDIT, EM_LIMITTEXT, kEditDigits, 0);
     SendItem(dialog, IDC_TIMER_SPIN, UDM_SETRANGE32, 0, kNumberMax);
     SendItem(dialog, IDC_SECOND_SPIN, UDM_SETRANGE32, 0, kNumberMax);
+    // The range three times over, as the dialog has always set it; each call redraws.
     SendItem(dialog, IDC_POSITION_TRACK, TBM_SETRANGE, TRUE, MAKELONG(0, kPercentMax));
     SendItem(dialog, IDC_POSITION_TRACK, TBM_SETRANGEMIN, TRUE, 0);
     SendItem(dialog, IDC_POSITION_TRACK, TBM_SETRANGEMAX, TRUE, kPercentMax);
@@ -211,6 +212,7 @@ INT_PTR PrefsClose(HWND dialog, UINT, WPARAM wParam, LPARAM) noexcept {
     }
     for (const wchar_t* prop : {kRegularFontProp, kTitleFontProp, kEnableFontProp})
         if (HANDLE font = TakeObject(dialog, prop)) DeleteObject(font);
+    // WM_CLOSE carries no parameters: the result is 0 on every path, and nobody reads it.
     EndDialog(dialog, LOWORD(wParam));
     return 0;
 }

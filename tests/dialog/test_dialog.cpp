@@ -572,21 +572,23 @@ SIZE BitmapSize(HBITMAP bitmap) {
     return {bits.bmWidth, bits.bmHeight};
 }
 
-TEST_F(DialogTest, EveryClosingReleasesWhatTheOpeningMade) {
-    const ClosingWay ways[] = {
-        {"OK", [](HWND d) { Click(d, IDOK); }},
-        {"Enter", [](HWND d) { PostKey(GetDlgItem(d, IDC_SECOND_EDIT), VK_RETURN); }},
-        {"Cancel", ClickCancel},
-        {"Esc", PressEsc},
-        {"close box", UseCloseBox},
-    };
+void ClickOk(HWND d) { Click(d, IDOK); }
+void PressEnter(HWND d) { PostKey(GetDlgItem(d, IDC_SECOND_EDIT), VK_RETURN); }
+
+void PrintTo(const ClosingWay& way, std::ostream* os) { *os << way.name; }
+
+// Every way of closing, opened again and again; the ways run side by side,
+// each in a program of its own.
+class DialogClosing : public DialogTest, public testing::WithParamInterface<ClosingWay> {};
+
+TEST_P(DialogClosing, ReleasesWhatTheOpeningMade) {
+    const ClosingWay& way = GetParam();
     Start();
     const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    constexpr int kOpenings = 100;
+    constexpr int kOpenings = 20;
     for (int opening = 0; opening < kOpenings; ++opening) {
-        const ClosingWay& way = ways[opening % std::size(ways)];
-        SCOPED_TRACE(std::string(way.name) + ", opening " + std::to_string(opening));
+        SCOPED_TRACE("opening " + std::to_string(opening));
         Opened o{};
         IconSize icon{};
         SIZE banner{};
@@ -614,6 +616,17 @@ TEST_F(DialogTest, EveryClosingReleasesWhatTheOpeningMade) {
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore);
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), userBefore);
 }
+
+const ClosingWay kClosingWays[] = {
+    {"OK", ClickOk},
+    {"Enter", PressEnter},
+    {"Cancel", ClickCancel},
+    {"Esc", PressEsc},
+    {"CloseBox", UseCloseBox},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, DialogClosing, testing::ValuesIn(kClosingWays),
+                         [](const testing::TestParamInfo<ClosingWay>& info) { return info.param.name; });
 
 // --- Language modules ---------------------------------------------------------------
 

@@ -169,21 +169,25 @@ TEST(SettingsFileContent, RandomBytesWithoutTheSectionLeaveThePluginOff) {
     }
 }
 
-TEST(SettingsFileContent, ThousandsOfSectionsBeforeOursAreWalked) {
-    for (int sections : {3000, 20000}) {
-        SCOPED_TRACE(sections);
-        SkimPlayer player;
-        player.host.tracks = {600000};
-        std::string text;
-        for (int i = 0; i < sections; ++i) text += "[other section " + std::to_string(i) + "]\r\nk=1\r\n";
-        text += "[GEN_QUINDLE_CONFIG]\r\nEnableQuindle=1\r\nPlayType=2\r\nPlaySec=9\r\n";
-        player.WriteSettings(text);
-        DWORD initMs = 0;
-        EXPECT_EQ(JumpTarget(JumpsOfOneTrackStart(player, &initMs)), 9000);
-        EXPECT_LT(initMs, 10000u);
-        std::printf("init with %d sections before ours: %lu ms of processor time\n", sections, initMs);
-    }
+// Each count in a program of its own: the walk is the longest work of the suite.
+class ThousandsOfSections : public testing::TestWithParam<int> {};
+
+TEST_P(ThousandsOfSections, BeforeOursAreWalked) {
+    const int sections = GetParam();
+    SkimPlayer player;
+    player.host.tracks = {600000};
+    std::string text;
+    for (int i = 0; i < sections; ++i) text += "[other section " + std::to_string(i) + "]\r\nk=1\r\n";
+    text += "[GEN_QUINDLE_CONFIG]\r\nEnableQuindle=1\r\nPlayType=2\r\nPlaySec=9\r\n";
+    player.WriteSettings(text);
+    DWORD initMs = 0;
+    EXPECT_EQ(JumpTarget(JumpsOfOneTrackStart(player, &initMs)), 9000);
+    EXPECT_LT(initMs, 10000u);
+    std::printf("init with %d sections before ours: %lu ms of processor time\n", sections, initMs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, ThousandsOfSections, testing::Values(3000, 20000),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 // --- The file on disk --------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import_hook.h"
+#include "player_folder.h"
 #include "player_host.h"
 
 namespace {
@@ -85,7 +86,7 @@ protected:
         ASSERT_NE(RealFreeLibrary, nullptr);
         ASSERT_NE(RealSetErrorMode, nullptr);
         ASSERT_NE(Hook(plugin.module, "user32.dll", "DialogBoxParamW", RecordDialogBoxParamW), nullptr);
-        host.iniDirectory = WideToAnsi(settings.Path());
+        folder.Tell(host);
     }
 
     void AnswerDirectory(const std::wstring& directory) {
@@ -116,7 +117,7 @@ protected:
         EXPECT_EQ(GetModuleHandleW(LoadedPlugin::DefaultPath().c_str()), plugin.module);
     }
 
-    TempDirectory settings;
+    PlayerFolder folder;
     PlayerHost host;
     LoadedPlugin plugin;
 };

@@ -1,6 +1,7 @@
-// Hostile language modules in the player's language directory, each through
-// the export: the plug-in loads what loads as data, runs none of its code,
-// frees it at quit, and the player goes on.
+// Language module files as a user may have them in the player's language
+// directory (cut short, damaged, with code, with odd templates or entries),
+// each through the export: the plug-in loads what loads as data, runs none of
+// its code, frees it at quit, and the player goes on.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -124,7 +125,7 @@ int StartAndStop(LanguageSetup& setup, const std::string& what,
     return mapped;
 }
 
-TEST(RobustLanguage, TruncatedModules) {
+TEST(LanguageFile, TruncatedModules) {
     const std::string own = OwnModuleBytes();
     ASSERT_GT(own.size(), 4096u);
     const ResourcePlaces places = FindResources(own);
@@ -139,7 +140,7 @@ TEST(RobustLanguage, TruncatedModules) {
 
 // A translation cut short is not taken, wherever the cut: the dialog that
 // opens is the plug-in's own. Whole, the same file gives its own dialog.
-TEST(RobustLanguage, CutTranslationGivesWayToTheOwnResources) {
+TEST(LanguageFile, CutTranslationGivesWayToTheOwnResources) {
     std::string french;
     ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\fixtures\\dialog_full\\gen_quindle.lng", french));
     const ResourcePlaces places = FindResources(french);
@@ -164,7 +165,7 @@ TEST(RobustLanguage, CutTranslationGivesWayToTheOwnResources) {
 // A language directory longer than the platform's loader takes (about 500
 // characters to the file): the path is looked up as it is, the load fails,
 // and the plug-in's own resources serve.
-TEST(RobustLanguage, LongLanguageDirectory) {
+TEST(LanguageFile, LongLanguageDirectory) {
     std::string french;
     ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\fixtures\\dialog_full\\gen_quindle.lng", french));
     LanguageSetup setup;
@@ -190,7 +191,7 @@ TEST(RobustLanguage, LongLanguageDirectory) {
     EXPECT_EQ(caption, L"Winamp Quindle: Preferences");
 }
 
-TEST(RobustLanguage, CorruptedResourceSections) {
+TEST(LanguageFile, CorruptedResourceSections) {
     const std::string own = OwnModuleBytes();
     const ResourcePlaces places = FindResources(own);
     ASSERT_GT(places.rawSize, 0u);
@@ -206,7 +207,7 @@ TEST(RobustLanguage, CorruptedResourceSections) {
     }
 }
 
-TEST(RobustLanguage, ResourceDirectoryPointingOutsideTheFile) {
+TEST(LanguageFile, ResourceDirectoryPointingOutsideTheFile) {
     const std::string own = OwnModuleBytes();
     const ResourcePlaces places = FindResources(own);
     struct Patch {
@@ -229,7 +230,7 @@ TEST(RobustLanguage, ResourceDirectoryPointingOutsideTheFile) {
     }
 }
 
-TEST(RobustLanguage, ModuleWithCodeRunsNoneOfIt) {
+TEST(LanguageFile, ModuleWithCodeRunsNoneOfIt) {
     std::string code;
     ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\fixtures\\with_code\\gen_quindle.lng", code));
     LanguageSetup setup;
@@ -254,7 +255,7 @@ bool InstallFixture(LanguageSetup& setup, const wchar_t* name) {
 }
 
 // A dialog 1 without a single control the dialog procedure reaches.
-TEST(RobustLanguage, TemplateWithoutControlsOpensAndCloses) {
+TEST(LanguageFile, TemplateWithoutControlsOpensAndCloses) {
     LanguageSetup setup;
     ASSERT_TRUE(InstallFixture(setup, L"fixtures\\odd_language\\gen_quindle.lng"));
     bool opened = false;
@@ -271,7 +272,7 @@ TEST(RobustLanguage, TemplateWithoutControlsOpensAndCloses) {
 
 // Entries of 1500 to 3000 characters: read cut to what the string buffer
 // holds, formatted cut to what the format buffer holds.
-TEST(RobustLanguage, EntriesLongerThanTheBuffersAreCut) {
+TEST(LanguageFile, EntriesLongerThanTheBuffersAreCut) {
     LanguageSetup setup;
     ASSERT_TRUE(InstallFixture(setup, L"fixtures\\long_entries\\gen_quindle.lng"));
     std::wstring title, maker, date;
@@ -293,7 +294,7 @@ TEST(RobustLanguage, EntriesLongerThanTheBuffersAreCut) {
 
 // Directives that would make the formatter read texts from values or past its
 // argument block: the plug-in's own entries serve instead.
-TEST(RobustLanguage, EntriesWithWrongDirectivesFallBackToTheOwnEntries) {
+TEST(LanguageFile, EntriesWithWrongDirectivesFallBackToTheOwnEntries) {
     LanguageSetup setup;
     ASSERT_TRUE(InstallFixture(setup, L"fixtures\\wrong_directives\\gen_quindle.lng"));
     std::wstring title, maker, date, caption;

@@ -167,6 +167,7 @@ void LoadLanguageModule() noexcept {
         if (!path.IsEmpty() && FileExists(path)) {
             SetErrorMode(SEM_FAILCRITICALERRORS);
             translation = LoadLibraryExW(path.Chars(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+            // 0, not the mode before: the player's critical-error boxes show again, as always after us.
             SetErrorMode(0);
             if (translation && (!ModuleFileComplete(path) || !TranslationReadable(translation))) {
                 FreeLibrary(translation);

@@ -7,10 +7,9 @@
 #include "scoped.h"
 #include "settings.h"
 
-const wchar_t kHotKeyWindowClass[] = L"TWinampQuindleForm";
-
 namespace {
 
+// The generator of the first releases, never seeded: random starts fall alike in every run.
 uint32_t RandSeed;
 
 constexpr UINT kTimerPeriodMs = 1000;
@@ -24,15 +23,11 @@ volatile LONG TicksInFlight;
 // thread other than its window's.
 constexpr DWORD kTickWaitLimitMs = 5000;
 
-void AdvanceTick(DWORD_PTR user) noexcept;
-
 LRESULT AskPlayer(WPARAM wParam, LPARAM request) noexcept {
     return SendMessageW(Plugin.hwndParent, WM_WA_IPC, wParam, request);
 }
 
-void OnPlayerCommand(WPARAM wParam) noexcept {
-    if (HIWORD(wParam) == 0 && LOWORD(wParam) == WINAMP_BUTTON4) KillAdvanceTimer();
-}
+// --- Track-start seek ------------------------------------------------------
 
 // The start of a track that lasts `length` ms, `percent` into it. The product
 // is taken in 64 bits; a start beyond the 32-bit range (only hand-edited
@@ -49,31 +44,9 @@ int32_t TrackLength() noexcept {
     return length == -1 ? 0 : length;
 }
 
-}  // namespace
-
-LRESULT CALLBACK PlayerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    switch (msg) {
-    case WM_COMMAND:
-        OnPlayerCommand(wParam);
-        break;
-    case WM_WA_IPC:
-        if (lParam == IPC_PLAYING_FILEW) OnPlayingFile(hwnd, msg, wParam, lParam);
-        break;
-    case WM_WA_MPEG_EOF:
-        KillAdvanceTimer();
-        break;
-    }
-    return CallWindowProcW(State.PrevPlayerWndProc, hwnd, msg, wParam, lParam);
-}
-
-void OnPlayingFile(HWND, UINT, WPARAM, LPARAM) noexcept {
-    KillAdvanceTimer();
-    if (Settings.EnableQuindle == 0) return;
-    const int32_t start = StartPosition();
-    AskPlayer(static_cast<WPARAM>(start), IPC_JUMPTOTIME);
-    if (Settings.EnableTimer != 0)
-        State.AdvanceTimerId = timeSetEvent(kTimerPeriodMs, 0, AdvanceTimerProc,
-                                            static_cast<DWORD_PTR>(start), TIME_PERIODIC);
+uint32_t RandomBelow(uint32_t n) noexcept {
+    RandSeed = RandSeed * 134775813u + 1u;
+    return static_cast<uint32_t>((static_cast<uint64_t>(RandSeed) * n) >> 32);
 }
 
 int32_t StartPosition() noexcept {
@@ -90,19 +63,10 @@ int32_t StartPosition() noexcept {
     }
 }
 
-uint32_t RandomBelow(uint32_t n) noexcept {
-    RandSeed = RandSeed * 134775813u + 1u;
-    return static_cast<uint32_t>((static_cast<uint64_t>(RandSeed) * n) >> 32);
-}
+// --- Advance timer -----------------------------------------------------------
 
-void CALLBACK AdvanceTimerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) noexcept {
-    InterlockedIncrement(&TicksInFlight);
-    AdvanceTick(user);
-    InterlockedDecrement(&TicksInFlight);
-}
-
-namespace {
-
+// One tick: Next, or Stop on the last entry, once TimerValue seconds have
+// passed since the start position in `user`.
 void AdvanceTick(DWORD_PTR user) noexcept {
     const uint32_t position = static_cast<uint32_t>(AskPlayer(OUTPUT_TIME_POSITION, IPC_GETOUTPUTTIME));
     const uint32_t elapsed = (position - static_cast<uint32_t>(user)) / 1000u;
@@ -114,7 +78,52 @@ void AdvanceTick(DWORD_PTR user) noexcept {
     SendMessageW(Plugin.hwndParent, WM_COMMAND, command, 0);
 }
 
+// Runs on the multimedia timer's thread.
+void CALLBACK AdvanceTimerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) noexcept {
+    InterlockedIncrement(&TicksInFlight);
+    AdvanceTick(user);
+    InterlockedDecrement(&TicksInFlight);
+}
+
+// --- Player window messages -------------------------------------------------------
+
+// A file has started playing: seek it and start the timer.
+void OnPlayingFile(HWND, UINT, WPARAM, LPARAM) noexcept {
+    KillAdvanceTimer();
+    if (Settings.EnableQuindle == 0) return;
+    const int32_t start = StartPosition();
+    AskPlayer(static_cast<WPARAM>(start), IPC_JUMPTOTIME);
+    if (Settings.EnableTimer != 0)
+        State.AdvanceTimerId = timeSetEvent(kTimerPeriodMs, 0, AdvanceTimerProc,
+                                            static_cast<DWORD_PTR>(start), TIME_PERIODIC);
+}
+
+// Stop, whoever sent it; an accelerator's (high word 1) is not the command.
+void OnPlayerCommand(HWND, UINT, WPARAM wParam, LPARAM) noexcept {
+    if (HIWORD(wParam) == 0 && LOWORD(wParam) == WINAMP_BUTTON4) KillAdvanceTimer();
+}
+
+// The current file has played to its end, whatever the parameters say.
+void OnEndOfFile(HWND, UINT, WPARAM, LPARAM) noexcept { KillAdvanceTimer(); }
+
 }  // namespace
+
+LRESULT CALLBACK PlayerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    switch (msg) {
+    case WM_COMMAND:
+        OnPlayerCommand(hwnd, msg, wParam, lParam);
+        break;
+    case WM_WA_IPC:
+        if (lParam == IPC_PLAYING_FILEW) OnPlayingFile(hwnd, msg, wParam, lParam);
+        break;
+    case WM_WA_MPEG_EOF:
+        OnEndOfFile(hwnd, msg, wParam, lParam);
+        break;
+    }
+    // The plug-in's work comes first; then the player gets the message as sent
+    // and its answer is returned unchanged.
+    return CallWindowProcW(State.PrevPlayerWndProc, hwnd, msg, wParam, lParam);
+}
 
 void KillAdvanceTimer() noexcept {
     if (State.AdvanceTimerId == 0) return;
@@ -154,22 +163,50 @@ void WaitForTickInFlight() noexcept {
 
 namespace {
 
+constexpr int kToggleHotKeyId = 51;
+const wchar_t kHotKeyWindowClass[] = L"TWinampQuindleForm";
+
 bool HotKeyClassRegistered() noexcept {
     WNDCLASSEXW info;
     info.cbSize = sizeof(info);
     return GetClassInfoExW(OwnModule(), kHotKeyWindowClass, &info) != 0;
 }
 
-void OnHotKey(WPARAM wParam) noexcept {
-    if (LOWORD(wParam) != kToggleHotKeyId) return;
-    Settings.EnableQuindle = (Settings.EnableQuindle ^ 1) & 0x7F;
-    if (Settings.EnableQuindle == 0) KillAdvanceTimer();
+UINT HotKeyToModifiers(WORD hotKey) noexcept {
+    const BYTE flags = HIBYTE(hotKey);
+    UINT modifiers = 0;
+    if (flags & HOTKEYF_ALT) modifiers |= MOD_ALT;
+    if (flags & HOTKEYF_SHIFT) modifiers |= MOD_SHIFT;
+    if (flags & HOTKEYF_CONTROL) modifiers |= MOD_CONTROL;
+    return modifiers;
 }
 
-void OnHotKeyWindowDestroy(HWND hwnd) noexcept {
+void RegisterToggleHotKey() noexcept {
+    const WORD hotKey = LOWORD(Settings.HotKey);
+    RegisterHotKey(State.HotKeyWindow, kToggleHotKeyId, HotKeyToModifiers(hotKey), LOBYTE(hotKey));
+}
+
+LRESULT OnHotKey(HWND, UINT, WPARAM wParam, LPARAM) noexcept {
+    if (LOWORD(wParam) != kToggleHotKeyId) return 0;
+    // Bit 0 of the low seven bits, as every release flips it: 0 and 1 swap, 2 gives 3, 129 gives 0.
+    Settings.EnableQuindle = (Settings.EnableQuindle ^ 1) & 0x7F;
+    if (Settings.EnableQuindle == 0) KillAdvanceTimer();
+    return 0;
+}
+
+LRESULT OnHotKeyWindowDestroy(HWND hwnd, UINT, WPARAM, LPARAM) noexcept {
     // DestroyWindow delivers WM_DESTROY here once more; the second call fails harmlessly.
     DestroyWindow(hwnd);
     State.HotKeyWindow = nullptr;
+    return 0;
+}
+
+LRESULT CALLBACK HotKeyWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    switch (msg) {
+    case WM_DESTROY: return OnHotKeyWindowDestroy(hwnd, msg, wParam, lParam);
+    case WM_HOTKEY: return OnHotKey(hwnd, msg, wParam, lParam);
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
 }
 
 }  // namespace
@@ -187,17 +224,13 @@ void CreateHotKeyWindow() noexcept {
     // pending; the player's floating-point state is put back as it was.
     unsigned short controlWord;
     __asm__ volatile("fnstcw %0" : "=m"(controlWord));
+    // Never shown: its styles and title are those the first releases gave it, kept as they were.
     State.HotKeyWindow = CreateWindowExW(WS_EX_TOPMOST, kHotKeyWindowClass, kHotKeyWindowClass,
                                          WS_POPUP | WS_CHILD, 0, 0, 0, 0, nullptr, nullptr,
                                          OwnModule(), nullptr);
     __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(controlWord));
     if (!State.HotKeyWindow) return;
     RegisterToggleHotKey();
-}
-
-void RegisterToggleHotKey() noexcept {
-    const WORD hotKey = LOWORD(Settings.HotKey);
-    RegisterHotKey(State.HotKeyWindow, kToggleHotKeyId, HotKeyToModifiers(hotKey), LOBYTE(hotKey));
 }
 
 void ReregisterToggleHotKey() noexcept {
@@ -212,26 +245,4 @@ void DestroyHotKeyWindow() noexcept {
         SendMessageW(State.HotKeyWindow, WM_DESTROY, 0, 0);
     }
     if (HotKeyClassRegistered()) UnregisterClassW(kHotKeyWindowClass, OwnModule());
-}
-
-UINT HotKeyToModifiers(WORD hotKey) noexcept {
-    const BYTE flags = HIBYTE(hotKey);
-    UINT modifiers = 0;
-    if (flags & HOTKEYF_ALT) modifiers |= MOD_ALT;
-    if (flags & HOTKEYF_SHIFT) modifiers |= MOD_SHIFT;
-    if (flags & HOTKEYF_CONTROL) modifiers |= MOD_CONTROL;
-    return modifiers;
-}
-
-LRESULT CALLBACK HotKeyWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    switch (msg) {
-    case WM_DESTROY:
-        OnHotKeyWindowDestroy(hwnd);
-        return 0;
-    case WM_HOTKEY:
-        OnHotKey(wParam);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
 }

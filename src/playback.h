@@ -2,24 +2,17 @@
 // hot-key window that switches the plug-in on and off.
 #pragma once
 #include <windows.h>
-#include <cstdint>
 
-constexpr int kToggleHotKeyId = 51;
-extern const wchar_t kHotKeyWindowClass[];  // "TWinampQuindleForm"
-
+// In front of the player's main window from init to quit.
 LRESULT CALLBACK PlayerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-void OnPlayingFile(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-int32_t StartPosition() noexcept;
-uint32_t RandomBelow(uint32_t n) noexcept;
 
-void CALLBACK AdvanceTimerProc(UINT timerId, UINT msg, DWORD_PTR user, DWORD_PTR dw1, DWORD_PTR dw2) noexcept;
+// The one way the advance timer is stopped.
 void KillAdvanceTimer() noexcept;
 // At quit only: returns once no tick runs in the plug-in's code any more.
 void WaitForTickInFlight() noexcept;
 
+// The hidden window that holds the toggle hot key: made at init, gone at quit.
 void CreateHotKeyWindow() noexcept;
-void RegisterToggleHotKey() noexcept;
-void ReregisterToggleHotKey() noexcept;
 void DestroyHotKeyWindow() noexcept;
-UINT HotKeyToModifiers(WORD hotKey) noexcept;
-LRESULT CALLBACK HotKeyWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+// At OK in the dialog: the hot key from the new HotKey setting.
+void ReregisterToggleHotKey() noexcept;

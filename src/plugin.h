@@ -2,13 +2,13 @@
 #pragma once
 #include "player.h"
 
-// Module-wide run-time state; written only on the player's thread.
+// Module-wide run-time state, zero at load; written only on the player's thread.
 struct TPluginState {
-    WNDPROC PrevPlayerWndProc;
-    BOOL OwnsStringModule;
-    HMODULE StringModule;
-    UINT AdvanceTimerId;
-    HWND HotKeyWindow;
+    WNDPROC PrevPlayerWndProc;  // PluginInit, once; PluginQuit puts it back in the window
+    BOOL OwnsStringModule;      // LoadLanguageModule, at init: StringModule is ours to free
+    HMODULE StringModule;       // LoadLanguageModule: the translation, or hDllInstance
+    UINT AdvanceTimerId;        // OnPlayingFile (start) and KillAdvanceTimer (0)
+    HWND HotKeyWindow;          // CreateHotKeyWindow; the window's own destroy handling (null)
 };
 
 extern TGeneralPurposePlugin Plugin;

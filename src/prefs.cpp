@@ -109,6 +109,7 @@ void SetLimits(HWND dialog) noexcept {
     SendItem(dialog, IDC_SECOND_EDIT, EM_LIMITTEXT, kEditDigits, 0);
     SendItem(dialog, IDC_TIMER_SPIN, UDM_SETRANGE32, 0, kNumberMax);
     SendItem(dialog, IDC_SECOND_SPIN, UDM_SETRANGE32, 0, kNumberMax);
+    // The range three times over, as the dialog has always set it; each call redraws.
     SendItem(dialog, IDC_POSITION_TRACK, TBM_SETRANGE, TRUE, MAKELONG(0, kPercentMax));
     SendItem(dialog, IDC_POSITION_TRACK, TBM_SETRANGEMIN, TRUE, 0);
     SendItem(dialog, IDC_POSITION_TRACK, TBM_SETRANGEMAX, TRUE, kPercentMax);
@@ -146,19 +147,6 @@ void ApplySettings(HWND dialog) noexcept {
     if (FlagOf(dialog, IDC_FROM_POSITION)) Settings.PlayType = ptFromPosition;
     if (FlagOf(dialog, IDC_FROM_SECOND)) Settings.PlayType = ptFromSecond;
     if (FlagOf(dialog, IDC_FROM_RANDOM)) Settings.PlayType = ptFromRandom;
-}
-
-}  // namespace
-
-INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    switch (msg) {
-    case WM_INITDIALOG: return PrefsInitDialog(dialog, msg, wParam, lParam);
-    case WM_COMMAND: return PrefsCommand(dialog, msg, wParam, lParam);
-    case WM_HSCROLL: return PrefsHScroll(dialog, msg, wParam, lParam);
-    case WM_CTLCOLORSTATIC: return PrefsCtlColorStatic(dialog, msg, wParam, lParam);
-    case WM_CLOSE: return PrefsClose(dialog, msg, wParam, lParam);
-    default: return 0;
-    }
 }
 
 INT_PTR PrefsInitDialog(HWND dialog, UINT, WPARAM, LPARAM) noexcept {
@@ -208,6 +196,7 @@ INT_PTR PrefsCtlColorStatic(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
         return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
     default:
+        // DefWindowProcW, not FALSE, though this is a dialog: its brush, as this dialog has always had.
         return DefWindowProcW(dialog, msg, wParam, lParam);
     }
 }
@@ -223,6 +212,20 @@ INT_PTR PrefsClose(HWND dialog, UINT, WPARAM wParam, LPARAM) noexcept {
     }
     for (const wchar_t* prop : {kRegularFontProp, kTitleFontProp, kEnableFontProp})
         if (HANDLE font = TakeObject(dialog, prop)) DeleteObject(font);
+    // WM_CLOSE carries no parameters: the result is 0 on every path, and nobody reads it.
     EndDialog(dialog, LOWORD(wParam));
     return 0;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    switch (msg) {
+    case WM_INITDIALOG: return PrefsInitDialog(dialog, msg, wParam, lParam);
+    case WM_COMMAND: return PrefsCommand(dialog, msg, wParam, lParam);
+    case WM_HSCROLL: return PrefsHScroll(dialog, msg, wParam, lParam);
+    case WM_CTLCOLORSTATIC: return PrefsCtlColorStatic(dialog, msg, wParam, lParam);
+    case WM_CLOSE: return PrefsClose(dialog, msg, wParam, lParam);
+    default: return 0;
+    }
 }

@@ -1,11 +1,5 @@
-// The preferences dialog procedure and its handlers, one per message.
+// The preferences dialog procedure; its handlers, one per message, are its own.
 #pragma once
 #include <windows.h>
 
 INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-
-INT_PTR PrefsInitDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-INT_PTR PrefsCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-INT_PTR PrefsHScroll(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-INT_PTR PrefsCtlColorStatic(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-INT_PTR PrefsClose(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;

@@ -30,31 +30,13 @@ TAnsiText PlayerSettingsDirectory() noexcept {
     return TAnsiText(reinterpret_cast<const char*>(answer));
 }
 
-}  // namespace
-
+// <settings directory>\Plugins\gen_quindle.ini; empty when the player names no directory.
 TText SettingsFilePath() noexcept {
     const TText directory = StripTrailingBackslash(AnsiToWide(PlayerSettingsDirectory(), CP_ACP));
     // Without a directory the path would be relative, and the platform would
     // read and write the file somewhere else entirely.
     if (directory.IsEmpty()) return TText();
     return FormatText(L"%s\\Plugins\\%s", {directory, TText(L"gen_quindle.ini")});
-}
-
-void LoadSettings() noexcept {
-    const TText path = SettingsFilePath();
-    if (path.IsEmpty() || !FileExists(path)) {
-        Settings = TPluginSettings{};
-        Settings.PlayType = ptFromPosition;
-        return;
-    }
-    if (!IniSectionExists(path, kSection)) return;
-    for (const TSettingKey& key : kKeys) Settings.*key.field = IniReadInt(path, kSection, key.name);
-}
-
-void SaveSettings() noexcept {
-    const TText path = SettingsFilePath();
-    if (path.IsEmpty()) return;
-    for (const TSettingKey& key : kKeys) IniWriteInt(path, kSection, key.name, Settings.*key.field);
 }
 
 bool IniSectionExists(const TText& file, const TText& section) noexcept {
@@ -85,4 +67,23 @@ int32_t IniReadInt(const TText& file, const TText& section, const TText& key) no
 bool IniWriteInt(const TText& file, const TText& section, const TText& key, int32_t value) noexcept {
     return WritePrivateProfileStringW(section.Chars(), key.Chars(), IntToText(value).Chars(),
                                       file.Chars()) != 0;
+}
+
+}  // namespace
+
+void LoadSettings() noexcept {
+    const TText path = SettingsFilePath();
+    if (path.IsEmpty() || !FileExists(path)) {
+        Settings = TPluginSettings{};
+        Settings.PlayType = ptFromPosition;
+        return;
+    }
+    if (!IniSectionExists(path, kSection)) return;
+    for (const TSettingKey& key : kKeys) Settings.*key.field = IniReadInt(path, kSection, key.name);
+}
+
+void SaveSettings() noexcept {
+    const TText path = SettingsFilePath();
+    if (path.IsEmpty()) return;
+    for (const TSettingKey& key : kKeys) IniWriteInt(path, kSection, key.name, Settings.*key.field);
 }

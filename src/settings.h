@@ -22,11 +22,8 @@ struct TPluginSettings {
 
 extern TPluginSettings Settings;
 
-// <settings directory>\Plugins\gen_quindle.ini; empty when the player names no directory.
-TText SettingsFilePath() noexcept;
+// At init: the seven settings from <settings directory>\Plugins\gen_quindle.ini,
+// or the defaults when there is no such file.
 void LoadSettings() noexcept;
+// At OK in the dialog: the seven settings into that file.
 void SaveSettings() noexcept;
-
-bool IniSectionExists(const TText& file, const TText& section) noexcept;
-int32_t IniReadInt(const TText& file, const TText& section, const TText& key) noexcept;
-bool IniWriteInt(const TText& file, const TText& section, const TText& key, int32_t value) noexcept;

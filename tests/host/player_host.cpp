@@ -92,6 +92,30 @@ std::vector<HostRecord> PlayerHost::Commands(WORD id) const {
     return found;
 }
 
+bool PlayerHost::IsTick(const HostRecord& r) {
+    return r.msg == WM_WA_IPC && r.lParam == IPC_GETOUTPUTTIME && r.wParam == OUTPUT_TIME_POSITION &&
+           r.fromOtherThread;
+}
+
+size_t PlayerHost::Ticks(size_t from) const {
+    size_t n = 0;
+    for (size_t i = from; i < records.size(); ++i)
+        if (IsTick(records[i])) ++n;
+    return n;
+}
+
+std::vector<HostRecord> PlayerHost::FromTimerThread(size_t from) const {
+    std::vector<HostRecord> found;
+    for (size_t i = from; i < records.size(); ++i)
+        if (records[i].fromOtherThread) found.push_back(records[i]);
+    return found;
+}
+
+bool PlayerHost::TickArrivesWithin(DWORD ms) {
+    const size_t before = Ticks();
+    return PumpUntil([&] { return Ticks() > before; }, ms);
+}
+
 void PlayerHost::Pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -193,7 +217,9 @@ LRESULT CALLBACK PlayerHost::WndProc(HWND window, UINT msg, WPARAM wParam, LPARA
     if (!host) return DefWindowProcW(window, msg, wParam, lParam);
     const bool fromOtherThread = (InSendMessageEx(nullptr) & ISMEX_SEND) != 0;
     const DWORD tick = GetTickCount();
-    const LRESULT result = host->Answer(msg, wParam, lParam);
+    LRESULT result = 0;
+    if (!host->answerFirst || !host->answerFirst(msg, wParam, lParam, result))
+        result = host->Answer(msg, wParam, lParam);
     if (host->recording) {
         HostRecord record{msg, wParam, lParam, result, fromOtherThread, tick};
         host->records.push_back(record);

@@ -41,6 +41,9 @@ public:
     LRESULT languagePackAnswer = 0;    // answer to 621 with wParam 1
     std::wstring languageDirectory;
     bool languageDirectoryNull = true; // answer 0 for the language directory
+    // Answers of the test's own, ahead of the player's: true when `answer`
+    // is set. The message is recorded with that answer.
+    std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& answer)> answerFirst;
 
     // Position: fixed by the test, or advancing with the clock at `speed`
     // times real time from the last start or jump.
@@ -66,6 +69,16 @@ public:
     std::vector<HostRecord> RecordsOf(UINT msg, LPARAM lParam) const;  // WM_WA_IPC requests
     std::vector<HostRecord> Commands(WORD id) const;                   // WM_COMMAND id
     void ClearRecords() { records.clear(); }
+
+    // --- The plug-in's advance timer, as the player meets it ----------------
+    // A tick: the timer's request for the play position, from its own thread.
+    static bool IsTick(const HostRecord& r);
+    // Ticks among the records from index `from` on.
+    size_t Ticks(size_t from = 0) const;
+    // Everything the timer's thread sent, from index `from` on.
+    std::vector<HostRecord> FromTimerThread(size_t from = 0) const;
+    // Whether at least one tick arrives within `ms` from now (pumping).
+    bool TickArrivesWithin(DWORD ms);
 
     // --- Message loop --------------------------------------------------------
     void Pump();

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,7 +26,8 @@ const char kUsage[] =
     "  --plugin FILE         the plug-in (default: gen_quindle.dll beside this program)\n"
     "  --tracks S,S,...      track lengths in seconds (default 180,240,8,200,95)\n"
     "  --speed X             the play position runs X times real time (default 10);\n"
-    "                        the plug-in's timer still ticks once per real second\n"
+    "                        the plug-in's timer still ticks once per real second,\n"
+    "                        that is every X seconds of play (see --timer)\n"
     "  --limit S             give up after S real seconds (default 25)\n"
     "  --dir DIR             the player's settings directory (default: a temporary\n"
     "                        one, removed at the end); DIR\\Plugins is created\n"
@@ -38,7 +40,10 @@ const char kUsage[] =
     "  --from-position P     start each track P percent into it (default 30)\n"
     "  --from-second S       start each track at second S\n"
     "  --from-random         start each track at a random point\n"
-    "  --timer S             move on after S seconds of play (default 10)\n"
+    "  --timer S             move on after S seconds of play (default 10); the move\n"
+    "                        comes at the first tick that reaches S, so at --speed X\n"
+    "                        after a whole number of X seconds of play: --speed 10\n"
+    "                        --timer 2 moves on after 10 s (--speed 1 shows it exact)\n"
     "  --no-timer            let each track play to its end\n"
     "  --hotkey KEY          the on/off hot key, e.g. ctrl+alt+q or shift+f5 (default none)\n"
     "  --press-hotkey-at S,S press that hot key S real seconds after the start\n"
@@ -456,12 +461,28 @@ std::wstring PrepareSettingsFile(const std::wstring& directory, Options& options
     return WriteFileBytes(ini, IniText(options)) ? ini : std::wstring();
 }
 
+// Seconds of play before the timer moves on at `speed`: the plug-in looks once
+// per real second, which on the demo's clock is `speed` seconds of play, and
+// moves on at the first look that finds the limit reached.
+double TimerPlaySeconds(int timerValue, double speed) {
+    const double limit = timerValue > 0 ? timerValue : 0;
+    const double looks = std::max(1.0, std::ceil(limit / speed - 1e-9));
+    return looks * speed;
+}
+
 void PrintHeader(const LoadedPlugin& plugin, const Options& options, const std::wstring& ini) {
     printf("Plug-in:   %s\n", plugin.record->description);
     printf("Playlist:  %d track%s (%s), clock x%g\n", static_cast<int>(options.tracks.size()),
            options.tracks.size() == 1 ? "" : "s", TrackList(options.tracks).c_str(), options.speed);
     printf("Settings:  %s\n", SettingsLine(options).c_str());
     printf("           from %s\n", WideToAnsi(ini).c_str());
+    // Later than in a player, which plays at x1.
+    const double played = TimerPlaySeconds(options.timerValue, options.speed);
+    const double asked = TimerPlaySeconds(options.timerValue, 1);
+    if (options.enable && options.timer && options.timerValue >= 0 && played > asked + 0.05)
+        printf("Timer:     the plug-in looks once per real second, %g s of play at x%g: it moves on\n"
+               "           after %g s of play, not %g (--speed 1 shows the timer as a player runs it)\n",
+               options.speed, options.speed, played, asked);
     fflush(stdout);
 }
 

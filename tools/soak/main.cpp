@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "player_folder.h"
 #include "player_host.h"
 #include "resource.h"
 
@@ -112,28 +113,21 @@ void PrintFootprint(const char* when, const Footprint& f) {
 // The hot key the soak's settings name: Ctrl+Alt+Shift+F12.
 constexpr UINT kKey = VK_F12;
 constexpr UINT kModifiers = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
-const char kHotKeySetting[] = "1915";  // 0x077B
+constexpr int kHotKeySetting = 0x077B;
 
-size_t TicksFromTimer(const PlayerHost& host, size_t from) {
-    size_t n = 0;
-    for (size_t i = from; i < host.records.size(); ++i)
-        if (host.records[i].fromOtherThread) ++n;
-    return n;
-}
+// What the plug-in's timer sent from record `from` on: with the timer's limit
+// of 600 s never reached, one position request per tick.
+size_t TicksFromTimer(const PlayerHost& host, size_t from) { return host.FromTimerThread(from).size(); }
 
 // --- The player's settings ---------------------------------------------------------
 
 struct Settings {
-    TempDirectory root;
+    PlayerFolder folder;
     Settings() {
-        CreateDirectoryW((root / L"Plugins").c_str(), nullptr);
-        const std::string text = std::string("[gen_quindle_config]\r\nEnableQuindle=1\r\nHotKey=") +
-                                 kHotKeySetting +
-                                 "\r\nEnableTimer=1\r\nTimerValue=600\r\nPlayType=1\r\nPlayPos=30\r\n"
-                                 "PlaySec=0\r\n";
-        WriteFileBytes(root / L"Plugins\\gen_quindle.ini", text);
+        if (!folder.WriteSettings(ConfigText(1, kHotKeySetting, 1, 600, 1, 30, 0)))
+            Check(false, "the settings file is written");
     }
-    void Tell(PlayerHost& host) const { host.iniDirectory = WideToAnsi(root.Path()); }
+    void Tell(PlayerHost& host) const { folder.Tell(host); }
 };
 
 // --- Track starts ---------------------------------------------------------------------

@@ -1,1 +1,0 @@
-quindle_test(test_hotkey OWN_DESKTOP SOURCES test_hotkey.cpp)

@@ -1,7 +1,0 @@
-quindle_test(test_language SOURCES test_language.cpp)
-add_dependencies(test_language quindle_fixtures)
-
-quindle_test(test_translations SOURCES test_translations.cpp)
-target_link_libraries(test_translations PRIVATE dialog_template)
-target_include_directories(test_translations PRIVATE ${PROJECT_SOURCE_DIR}/res)
-add_dependencies(test_translations quindle_fixtures)

@@ -1,0 +1,304 @@
+// LoadSettings and SaveSettings called directly: the path they build from the
+// player's answer, the exact text SaveSettings writes (the dialog's OK calls
+// it), and the search for the section among every other section of the file.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "import_hook.h"
+#include "player_folder.h"
+#include "player_host.h"
+#include "plugin.h"
+#include "settings.h"
+
+namespace {
+
+// The plug-in's record pointing at a substitute player in a temporary folder.
+struct DirectPlayer {
+    DirectPlayer() {
+        folder.Tell(host);
+        Plugin.hwndParent = host.Window();
+        host.ClearRecords();
+    }
+    ~DirectPlayer() { Plugin.hwndParent = nullptr; }
+
+    PlayerFolder folder;
+    PlayerHost host;
+};
+
+std::vector<int32_t> Fields(const TPluginSettings& s) {
+    return {s.EnableQuindle, s.HotKey, s.EnableTimer, s.TimerValue, s.PlayType, s.PlayPos, s.PlaySec};
+}
+
+// --- The settings file's path ---------------------------------------------------
+
+// The paths the plug-in's code asks the platform about, through this
+// program's own import (the plug-in's code is linked into it).
+std::vector<std::wstring> AskedPaths;
+using GetFileAttributesWProc = DWORD(WINAPI*)(LPCWSTR);
+GetFileAttributesWProc RealGetFileAttributesW;
+
+DWORD WINAPI RecordGetFileAttributesW(LPCWSTR path) {
+    AskedPaths.push_back(path ? path : L"<null>");
+    return RealGetFileAttributesW(path);
+}
+
+struct PathCase {
+    const char* name;
+    bool nullAddress;       // the player answers with a null address
+    std::string directory;
+    std::wstring path;      // empty: no file is looked for
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsPath : public testing::TestWithParam<PathCase> {};
+
+TEST_P(SettingsPath, IsPluginsUnderThePlayersDirectory) {
+    const PathCase& c = GetParam();
+    DirectPlayer player;
+    player.host.iniDirectoryNull = c.nullAddress;
+    player.host.iniDirectory = c.directory;
+    AskedPaths.clear();
+    RealGetFileAttributesW = reinterpret_cast<GetFileAttributesWProc>(
+        HookImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetFileAttributesW",
+                   reinterpret_cast<void*>(RecordGetFileAttributesW)));
+    ASSERT_NE(RealGetFileAttributesW, nullptr);
+
+    LoadSettings();
+    LoadSettings();
+
+    HookImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetFileAttributesW",
+               reinterpret_cast<void*>(RealGetFileAttributesW));
+    const std::vector<std::wstring> expected =
+        c.path.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.path, c.path};
+    EXPECT_EQ(AskedPaths, expected);
+    // Asked afresh at every call, with SendMessageA's wParam 0.
+    ASSERT_EQ(player.host.RecordsOf(WM_WA_IPC, IPC_GETINIDIRECTORY).size(), 2u);
+    EXPECT_EQ(player.host.RecordsOf(WM_WA_IPC, IPC_GETINIDIRECTORY)[0].wParam, 0u);
+    EXPECT_EQ(Fields(Settings), (std::vector<int32_t>{0, 0, 0, 0, 1, 0, 0})) << "no file: the defaults";
+}
+
+const std::string kLongDirectory = "C:\\" + std::string(300, 'd');
+
+const PathCase kPathCases[] = {
+    {"Plain", false, "C:\\Player", L"C:\\Player\\Plugins\\gen_quindle.ini"},
+    {"TrailingBackslash", false, "C:\\Player\\", L"C:\\Player\\Plugins\\gen_quindle.ini"},
+    {"TwoTrailingBackslashes", false, "C:\\Player\\\\", L"C:\\Player\\\\Plugins\\gen_quindle.ini"},
+    {"TrailingSlashKept", false, "C:\\Player/", L"C:\\Player/\\Plugins\\gen_quindle.ini"},
+    {"DriveRoot", false, "D:\\", L"D:\\Plugins\\gen_quindle.ini"},
+    {"WithSpaces", false, "C:\\Program Files\\Winamp", L"C:\\Program Files\\Winamp\\Plugins\\gen_quindle.ini"},
+    {"LongerThan260", false, kLongDirectory,
+     std::wstring(kLongDirectory.begin(), kLongDirectory.end()) + L"\\Plugins\\gen_quindle.ini"},
+    {"EmptyText", false, "", L""},
+    {"NullAddress", true, "", L""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsPath, testing::ValuesIn(kPathCases),
+                         [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+// --- SaveSettings ----------------------------------------------------------
+
+struct SaveCase {
+    const char* name;
+    TPluginSettings settings;
+    const char* text;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveSettingsText : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveSettingsText, WritesEveryKeyAsPlainDecimalAndReadsBack) {
+    const SaveCase& c = GetParam();
+    DirectPlayer player;
+    Settings = c.settings;
+
+    SaveSettings();
+
+    EXPECT_EQ(player.folder.SettingsText(), c.text);
+    EXPECT_EQ(player.host.RecordsOf(WM_WA_IPC, IPC_GETINIDIRECTORY).size(), 1u);
+    Settings = TPluginSettings{};
+    LoadSettings();
+    EXPECT_EQ(Fields(Settings), Fields(c.settings));
+}
+
+const SaveCase kSaveCases[] = {
+    {"ShiftF5FromSecondThirty", {1, 372, 1, 10, 2, 50, 30},
+     "[gen_quindle_config]\r\nEnableQuindle=1\r\nHotKey=372\r\nEnableTimer=1\r\nTimerValue=10\r\n"
+     "PlayType=2\r\nPlayPos=50\r\nPlaySec=30\r\n"},
+    {"AllZero", {0, 0, 0, 0, 0, 0, 0},
+     "[gen_quindle_config]\r\nEnableQuindle=0\r\nHotKey=0\r\nEnableTimer=0\r\nTimerValue=0\r\n"
+     "PlayType=0\r\nPlayPos=0\r\nPlaySec=0\r\n"},
+    {"NegativesAndExtremes", {-1, 65535, 2, -999, 7, INT32_MAX, INT32_MIN},
+     "[gen_quindle_config]\r\nEnableQuindle=-1\r\nHotKey=65535\r\nEnableTimer=2\r\nTimerValue=-999\r\n"
+     "PlayType=7\r\nPlayPos=2147483647\r\nPlaySec=-2147483648\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveSettingsText, testing::ValuesIn(kSaveCases),
+                         [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
+
+TEST(SaveSettings, ReplacesItsKeysAndLeavesTheRestOfTheFile) {
+    DirectPlayer player;
+    ASSERT_TRUE(WriteFileBytes(player.folder.SettingsFile(),
+                               "[before]\r\nPlaySec=1\r\n[GEN_QUINDLE_CONFIG]\r\nPlaySec=5\r\nOwnKey=x\r\n"
+                               "[after]\r\nHotKey=2\r\n"));
+    Settings = TPluginSettings{1, 372, 0, 10, 3, 50, 30};
+
+    SaveSettings();
+
+    EXPECT_EQ(player.folder.SettingsText(),
+              "[before]\r\nPlaySec=1\r\n[GEN_QUINDLE_CONFIG]\r\nPlaySec=30\r\nOwnKey=x\r\nEnableQuindle=1\r\n"
+              "HotKey=372\r\nEnableTimer=0\r\nTimerValue=10\r\nPlayType=3\r\nPlayPos=50\r\n"
+              "[after]\r\nHotKey=2\r\n");
+}
+
+TEST(SaveSettings, CreatesNoPluginsDirectory) {
+    DirectPlayer player;
+    ASSERT_TRUE(RemoveDirectoryW(player.folder.PluginsDirectory().c_str()));
+    Settings = TPluginSettings{1, 372, 1, 10, 2, 50, 30};
+
+    SaveSettings();
+
+    EXPECT_FALSE(PathExists(player.folder.PluginsDirectory()));
+    EXPECT_TRUE(EntriesIn(player.folder.Path()).empty());
+}
+
+// Files named gen_quindle.ini anywhere below `directory`.
+int SettingsFilesBelow(const std::wstring& directory) {
+    int found = 0;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            found += SettingsFilesBelow(directory + L"\\" + name);
+        else if (lstrcmpiW(name.c_str(), L"gen_quindle.ini") == 0)
+            ++found;
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
+}
+
+// Without a settings directory nothing is written: not beside the process,
+// not in the Windows directory where a bare file name would land.
+class SaveWithoutDirectory : public testing::TestWithParam<bool> {};
+
+TEST_P(SaveWithoutDirectory, WritesNothing) {
+    DirectPlayer player;
+    player.host.iniDirectoryNull = GetParam();
+    player.host.iniDirectory.clear();
+    TempDirectory current;
+    for (const wchar_t* dir : {L"Plugins", L"(null)", L"(null)\\Plugins"})
+        CreateDirectoryW((current / dir).c_str(), nullptr);
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.Path().c_str()));
+    wchar_t windows[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring windowsDirectory = windows;
+    Settings = TPluginSettings{1, 372, 1, 10, 2, 50, 30};
+
+    SaveSettings();
+
+    SetCurrentDirectoryW(before);
+    EXPECT_EQ(SettingsFilesBelow(current.Path()), 0);
+    EXPECT_EQ(SettingsFilesBelow(player.folder.Path()), 0);
+    EXPECT_FALSE(PathExists(windowsDirectory + L"\\gen_quindle.ini"));
+    EXPECT_FALSE(PathExists(windowsDirectory + L"\\Plugins\\gen_quindle.ini"));
+    EXPECT_FALSE(PathExists(L"\\Plugins\\gen_quindle.ini"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveWithoutDirectory, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "NullAddress" : "EmptyText");
+                         });
+
+// --- The section among the others ----------------------------------------------
+
+// Section names that take `characters` of the name list (each name and its
+// null), then `last` as the final section, which holds PlaySec=5.
+std::string SectionsFilling(int characters, const std::string& last) {
+    std::string text;
+    int remaining = characters - static_cast<int>(last.size()) - 1;
+    for (int i = 0; remaining > 0; ++i) {
+        const int take = remaining >= 12 ? 10 : remaining;
+        std::string name = "s" + std::to_string(100000 + i);
+        name.resize(static_cast<size_t>(take - 1), 'x');
+        text += "[" + name + "]\r\nk=1\r\n";
+        remaining -= take;
+    }
+    return text + "[" + last + "]\r\nPlaySec=5\r\n";
+}
+
+struct SectionCase {
+    const char* name;
+    int listLength;     // characters of the names and their nulls
+    const char* last;   // the last section in the file
+    bool found;
+};
+
+void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<int32_t> kBefore = {7, 7, 7, 7, 7, 7, 7};
+
+class SectionSearch : public testing::TestWithParam<SectionCase> {};
+
+// Found, the section's keys are read (those it lacks as 0); not found, no
+// field is assigned.
+TEST_P(SectionSearch, FindsTheSectionAtAnyPlaceOfTheList) {
+    const SectionCase& c = GetParam();
+    DirectPlayer player;
+    const std::string text = c.listLength > 0 ? SectionsFilling(c.listLength, c.last) : "";
+    ASSERT_TRUE(player.folder.WriteSettings(text));
+    // The list holds what the test meant it to.
+    std::vector<wchar_t> names(8192);
+    ASSERT_EQ(GetPrivateProfileSectionNamesW(names.data(), 8192, player.folder.SettingsFile().c_str()),
+              static_cast<DWORD>(c.listLength));
+    Settings = TPluginSettings{7, 7, 7, 7, 7, 7, 7};
+
+    LoadSettings();
+
+    EXPECT_EQ(Fields(Settings), c.found ? (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 5}) : kBefore);
+}
+
+const SectionCase kSectionCases[] = {
+    {"Alone", 19, "gen_quindle_config", true},
+    {"AloneInOtherCase", 19, "Gen_Quindle_Config", true},
+    {"ListOf257", 257, "gen_quindle_config", true},
+    {"ListOf258", 258, "gen_quindle_config", true},
+    {"ListOf259", 259, "gen_quindle_config", true},
+    {"ListOf260", 260, "gen_quindle_config", true},
+    {"ListOf261", 261, "gen_quindle_config", true},
+    {"ListOf518", 518, "gen_quindle_config", true},
+    {"ListOf520", 520, "gen_quindle_config", true},
+    {"ListOf521", 521, "gen_quindle_config", true},
+    {"ListOf2000", 2000, "gen_quindle_config", true},
+    {"LongListWithoutIt", 2000, "gen_quindle_confi", false},
+    {"LongerName", 20, "gen_quindle_config2", false},
+    {"ShorterName", 12, "gen_quindle", false},
+    {"NoSectionsAtAll", 0, "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SectionSearch, testing::ValuesIn(kSectionCases),
+                         [](const testing::TestParamInfo<SectionCase>& info) { return info.param.name; });
+
+// A file that is there but that the platform cannot read has no section.
+TEST(SectionSearchUnreadableFile, FindsNone) {
+    DirectPlayer player;
+    ASSERT_TRUE(player.folder.WriteSettings(SectionsFilling(19, "gen_quindle_config")));
+    HANDLE held = CreateFileW(player.folder.SettingsFile().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Settings = TPluginSettings{7, 7, 7, 7, 7, 7, 7};
+
+    LoadSettings();
+
+    CloseHandle(held);
+    EXPECT_EQ(Fields(Settings), kBefore);
+}
+
+}  // namespace

@@ -229,6 +229,13 @@ TEST(Checker, CosmeticFindings) {
           "untranslated",
           kShownWithWarning},
          0},
+        {L"date_before_time",
+         {"warning: string entry 2 (build-date line): \"Erstellt am %.2d.%.2d.%.4d um %.2d:%.2d:%.2d\" writes the "
+          "values 1 to 6 as \"Erstellt am 01.02.0003 um 04:05:06\", the plug-in's own as \"Build date: 01:02:03 "
+          "04/05/0006\", so the values may show in the wrong places: they go in as hour, minute, second, day, "
+          "month, year",
+          kShownWithWarning},
+         0},
         {L"unread_entries",
          {"warning: string entry 3: \"Übrig\" is never read, so nothing shows it (the plug-in reads entries 0 to 2 "
           "only)",
@@ -259,6 +266,24 @@ TEST(Checker, UnreadableFiles) {
                               "usage: lngcheck FILE.lng...",
                               "Says what the Winamp Quindle plug-in will make of each language module."}));
     EXPECT_EQ(none.exitCode, 2u);
+}
+
+// A module cut short at any point is an error, never a crash of the checker.
+TEST(Checker, CutModulesAreErrors) {
+    std::string whole;
+    ASSERT_TRUE(ReadFileBytes(Fixture(L"clean"), whole));
+    TempDirectory folder;
+    for (size_t eighths = 1; eighths < 8; ++eighths) {
+        const size_t length = whole.size() * eighths / 8;
+        SCOPED_TRACE("cut to " + std::to_string(length) + " of " + std::to_string(whole.size()) + " bytes");
+        const std::wstring cut = folder / (std::to_wstring(length) + L".lng");
+        ASSERT_TRUE(WriteFileBytes(cut, whole.substr(0, length)));
+        const CheckerRun run = RunChecker({cut});
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_EQ(run.lines[0].substr(0, 7), "error: ") << run.lines[0];
+        EXPECT_EQ(run.lines.back().substr(0, Utf8(cut).size()), Utf8(cut)) << run.lines.back();
+        EXPECT_EQ(run.exitCode, 1u);
+    }
 }
 
 // Every file gets its findings and its verdict; the exit code is the worst.

@@ -157,6 +157,28 @@ const ReadEntry kReadEntries[] = {
     {IDS_BUILD_DATE, L"build-date line", L"hour, minute, second, day, month, year"},
 };
 
+// The build-date entry filled in by the plug-in's own formatter with hour 1,
+// minute 2, second 3, day 4, month 5 and year 6. The values go in by
+// position, so a wording that puts the date before the time takes the hour
+// for the day: the numbers' widths (01, 0006) tell.
+std::wstring SampleDate(const TText& format) {
+    return TextOf(FormatText(format, {1u, 2u, 3u, 4u, 5u, 6u}));
+}
+
+std::vector<std::wstring> DigitRuns(const std::wstring& text) {
+    std::vector<std::wstring> runs;
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] < L'0' || text[at] > L'9') {
+            ++at;
+            continue;
+        }
+        const size_t start = at;
+        while (at < text.size() && text[at] >= L'0' && text[at] <= L'9') ++at;
+        runs.push_back(text.substr(start, at - start));
+    }
+    return runs;
+}
+
 // Entries 0 to 2 as the plug-in's own LoadModuleString takes them.
 void CheckReadEntries(HMODULE module, std::vector<Finding>& findings) {
     const ShownModule shown(module);
@@ -174,6 +196,11 @@ void CheckReadEntries(HMODULE module, std::vector<Finding>& findings) {
         } else if (LeftInEnglish(TextOf(text), TextOf(own))) {
             Warning(findings, where, Quoted(text) + L" is left in English",
                     std::wstring(L"the ") + entry.line + L" shows untranslated");
+        } else if (entry.id == IDS_BUILD_DATE && DigitRuns(SampleDate(text)) != DigitRuns(SampleDate(own))) {
+            Warning(findings, where,
+                    Quoted(text) + L" writes the values 1 to 6 as " + Quoted(SampleDate(text)) + L", the plug-in's " +
+                        L"own as " + Quoted(SampleDate(own)),
+                    std::wstring(L"the values may show in the wrong places: they go in as ") + entry.values);
         }
     }
 }

@@ -58,14 +58,17 @@ int ExitCodeOf(const ModuleReport& report) {
 }
 
 // A module damaged in a way the checks do not see yet can make reading it
-// fault: that file is reported, not the checker's crash.
-const wchar_t* currentPath = L"";
+// fault: that file is reported, not the checker's crash, and the checker ends.
+int fileCount = 0;
+wchar_t** files = nullptr;
+int currentFile = 0;
 
 LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) noexcept {
     wchar_t code[16];
     swprintf(code, 16, L"0x%08lX", fault->ExceptionRecord->ExceptionCode);
     Print(std::wstring(L"error: file: reading it faulted (exception ") + code + L"), so it is damaged");
-    Print(std::wstring(currentPath) + L": damaged: not checked to the end");
+    Print(std::wstring(files[currentFile]) + L": damaged: not checked to the end");
+    for (int i = currentFile + 1; i < fileCount; ++i) Print(std::wstring(files[i]) + L": not checked");
     TerminateProcess(GetCurrentProcess(), 1);
     return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -79,10 +82,12 @@ int wmain(int argc, wchar_t** argv) {
                   L"Says what the Winamp Quindle plug-in will make of each language module.");
         return 2;
     }
+    fileCount = argc;
+    files = argv;
     SetUnhandledExceptionFilter(ReportFault);
     int exitCode = 0;
     for (int i = 1; i < argc; ++i) {
-        currentPath = argv[i];
+        currentFile = i;
         const ModuleReport report = CheckLanguageModule(argv[i]);
         for (const Finding& finding : report.findings) {
             Print(std::wstring(finding.severity == Severity::error ? L"error: " : L"warning: ") + finding.where +

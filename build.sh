@@ -82,8 +82,9 @@ case "$cmd" in
          shift; tools/winerun "$build_dir/bin/quindle_bench.exe" dist/gen_quindle.dll "$@" ;;
   soak)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
-  lngcheck) ensure_tools; ensure_prefix; build; begin_session
-         # From the caller's folder, so that the files are named as given.
+  lngcheck) ensure_tools; ensure_prefix; build; build_translations >/dev/null; begin_session
+         # dist/lang is fresh from lang/ first; the checker runs from the
+         # caller's folder, so that the files are named as given.
          shift; (cd "$caller_dir" && "$root/tools/winerun" "$build_dir/bin/lngcheck.exe" "$@") ;;
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;

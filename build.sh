@@ -7,10 +7,16 @@
 #   ./build.sh soak        build, then run the soak (about a minute; at most 4)
 #   ./build.sh build       build only (dist/gen_quindle.dll)
 #   ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng)
-#   ./build.sh screenshot  build, then render the open preferences dialog (docs/preferences.png)
+#   ./build.sh lngcheck FILE.lng...
+#                          build, then check language modules as the plug-in will take them
+#                          (dist/lngcheck.exe; docs/translating.md)
+#   ./build.sh screenshot [--lang CODE]
+#                          build, then render the open preferences dialog (docs/preferences.png,
+#                          or with lang/CODE.rc docs/preferences-CODE.png)
 # Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb; xdotool for
 # the real key-press test, ImageMagick and Wine's fonts for the screenshot).
 set -euo pipefail
+caller_dir=$(pwd)
 cd "$(dirname "$0")"
 root=$(pwd)
 build_dir=$root/build/cross
@@ -45,18 +51,19 @@ build() {
         -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" -- --no-print-directory >/dev/null
   mkdir -p dist
-  cp "$build_dir/bin/gen_quindle.dll" dist/
+  cp "$build_dir/bin/gen_quindle.dll" "$build_dir/bin/lngcheck.exe" dist/
   echo "Built dist/gen_quindle.dll ($(stat -c %s dist/gen_quindle.dll) bytes)"
 }
 
-# Every script in lang/ gives dist/lang/<code>/gen_quindle.lng.
+# Every script in lang/ gives dist/lang/<code>/gen_quindle.lng (and only
+# those: the build tree may still hold the module of a script removed since).
 build_translations() {
-  local module code
+  local script code
   rm -rf dist/lang
-  for module in "$build_dir"/lang/*/gen_quindle.lng; do
-    code=$(basename "$(dirname "$module")")
+  for script in lang/*.rc; do
+    code=$(basename "$script" .rc)
     mkdir -p "dist/lang/$code"
-    cp "$module" "dist/lang/$code/"
+    cp "$build_dir/lang/$code/gen_quindle.lng" "dist/lang/$code/"
   done
   echo "Built the translations in dist/lang: $(ls dist/lang | tr '\n' ' ')"
 }
@@ -75,7 +82,11 @@ case "$cmd" in
          shift; tools/winerun "$build_dir/bin/quindle_bench.exe" dist/gen_quindle.dll "$@" ;;
   soak)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
+  lngcheck) ensure_tools; ensure_prefix; build; build_translations >/dev/null; begin_session
+         # dist/lang is fresh from lang/ first; the checker runs from the
+         # caller's folder, so that the files are named as given.
+         shift; (cd "$caller_dir" && "$root/tools/winerun" "$build_dir/bin/lngcheck.exe" "$@") ;;
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
-  *) sed -n '2,12p' "$0"; exit 2 ;;
+  *) sed -n '2,17p' "$0"; exit 2 ;;
 esac

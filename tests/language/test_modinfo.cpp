@@ -91,8 +91,8 @@ TEST(ModuleStrings, OwnEntriesAndATranslationsOwnWording) {
     {
         StringModuleScope german(L"de");
         ASSERT_TRUE(german.Loaded());
-        EXPECT_EQ(Wide(LoadModuleString(0)), L"%s – Version %s");
-        EXPECT_EQ(Wide(LoadModuleString(1)), L"Geschrieben von %s");
+        EXPECT_EQ(Wide(LoadModuleString(0)), L"%s v%s");
+        EXPECT_EQ(Wide(LoadModuleString(1)), L"Entwickelt von %s");
         EXPECT_EQ(Wide(LoadModuleString(2)), L"Erstellt um %.2d:%.2d:%.2d am %.2d.%.2d.%.4d");
     }
     {

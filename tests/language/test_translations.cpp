@@ -39,8 +39,8 @@ TEST(Translations, GermanFollowsTheRules) {
     EXPECT_EQ(CheckTranslatedTemplate(reference, translated), std::vector<std::string>{});
     EXPECT_EQ(translated.title.text, L"Winamp Quindle: Einstellungen");
 
-    EXPECT_EQ(Entry(german, IDS_TITLE_VERSION), L"%s – Version %s");
-    EXPECT_EQ(Entry(german, IDS_MAKER_LINE), L"Geschrieben von %s");
+    EXPECT_EQ(Entry(german, IDS_TITLE_VERSION), L"%s v%s");
+    EXPECT_EQ(Entry(german, IDS_MAKER_LINE), L"Entwickelt von %s");
     EXPECT_EQ(Entry(german, IDS_BUILD_DATE), L"Erstellt um %.2d:%.2d:%.2d am %.2d.%.2d.%.4d");
     FreeLibrary(german);
     FreeLibrary(own);

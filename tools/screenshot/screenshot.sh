@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
 # Renders the open preferences dialog under Xvfb with Wine's X11 display
-# driver and saves it as docs/preferences.png.
-#   tools/screenshot/screenshot.sh [output.png]
+# driver and saves it as docs/preferences.png, or with the translation
+# lang/CODE.rc as docs/preferences-CODE.png.
+#   tools/screenshot/screenshot.sh [--lang CODE] [output.png]
 # Needs a build (./build.sh build) and Xvfb, xdotool and ImageMagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-out=${1:-$root/docs/preferences.png}
 bin=$root/build/cross/bin
+code=
+if [ "${1:-}" = --lang ]; then
+  code=${2:?"screenshot: --lang needs a language code (lang/CODE.rc)"}
+  shift 2
+fi
+show_args=(30)
+if [ -n "$code" ]; then
+  module=$root/build/cross/lang/$code/gen_quindle.lng
+  [ -f "$module" ] || { echo "screenshot: no translation $code (lang/$code.rc, built by ./build.sh build)" >&2; exit 1; }
+  # The player reports the module's folder as its language directory.
+  dir=${module%/*}
+  show_args+=(--lang "Z:${dir//\//\\}")
+  out=${1:-$root/docs/preferences-$code.png}
+else
+  out=${1:-$root/docs/preferences.png}
+fi
 
 for tool in Xvfb xdotool import convert wine; do
   command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing" >&2; exit 1; }
@@ -32,11 +48,12 @@ for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep
 wine_prefix_prepare x11
 wine_session_begin "$bin/session_holder.exe"
 
-wine "$bin/quindle_show_prefs.exe" 30 >/dev/null 2>&1 &
+wine "$bin/quindle_show_prefs.exe" "${show_args[@]}" >/dev/null 2>&1 &
 show_pid=$!
 window=
 for _ in $(seq 150); do
-  window=$(xdotool search --name '^Winamp Quindle: Preferences$' 2>/dev/null | head -n1 || true)
+  # The only window the program shows; a translation has a caption of its own.
+  window=$(xdotool search --onlyvisible --classname '^quindle_show_prefs\.exe$' 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && break
   sleep 0.2
 done

@@ -1,6 +1,7 @@
-// quindle_show_prefs [seconds] [dll]: starts gen_quindle.dll in the
-// substitute player with a few settings, opens its preferences dialog and
-// closes it after `seconds` (default 20).
+// quindle_show_prefs [seconds] [dll] [--lang DIR]: starts gen_quindle.dll in
+// the substitute player with a few settings, opens its preferences dialog and
+// closes it after `seconds` (default 20). With --lang the player reports DIR
+// as its language directory, so the plug-in takes the gen_quindle.lng there.
 #include <windows.h>
 
 #include <cstdlib>
@@ -22,6 +23,14 @@ const char kSettings[] =
 
 constexpr UINT_PTR kCloseTimer = 1;
 
+std::wstring AnsiToWide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                      static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? n : 0);
+    return wide;
+}
+
 BOOL CALLBACK CloseDialogs(HWND window, LPARAM) {
     wchar_t name[16] = {};
     GetClassNameW(window, name, 16);
@@ -41,9 +50,19 @@ LRESULT CALLBACK CloserProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? atoi(argv[1]) : 20;
-    const std::string dllArg = argc > 2 ? argv[2] : "";
-    const std::wstring dll = dllArg.empty() ? LoadedPlugin::DefaultPath() : std::wstring(dllArg.begin(), dllArg.end());
+    int seconds = 20;
+    std::wstring dll = LoadedPlugin::DefaultPath();
+    std::wstring languageDirectory;
+    for (int i = 1, positional = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--lang" && i + 1 < argc) {
+            languageDirectory = AnsiToWide(argv[++i]);
+        } else if (positional++ == 0) {
+            seconds = atoi(arg.c_str());
+        } else {
+            dll = AnsiToWide(arg);
+        }
+    }
     const HINSTANCE instance = GetModuleHandleW(nullptr);
 
     TempDirectory settings;
@@ -52,6 +71,10 @@ int main(int argc, char** argv) {
 
     PlayerHost player;
     player.iniDirectory = WideToAnsi(settings.Path());
+    if (!languageDirectory.empty()) {
+        player.languageDirectory = languageDirectory;
+        player.languageDirectoryNull = false;
+    }
     LoadedPlugin plugin(dll);
     if (!plugin.Loaded()) return 1;
     plugin.Init(player.Window());

@@ -1,0 +1,29 @@
+# The translators' checker on the shipped translations and on one small broken
+# module per finding: resource-only modules in bin/lngcheck_fixtures/<name>,
+# each named as the player's language directory holds it.
+set(lngcheck_fixtures ${CMAKE_BINARY_DIR}/bin/lngcheck_fixtures)
+file(GLOB lngcheck_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/lngcheck/*.rc)
+set(lngcheck_targets)
+foreach(script IN LISTS lngcheck_scripts)
+  get_filename_component(name ${script} NAME_WE)
+  if(name STREQUAL "base")
+    continue()  # included by the others
+  endif()
+  quindle_resource_module(lngcheck_${name} ${lngcheck_fixtures}/${name} ${script})
+  set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/lngcheck/base.rc)
+  list(APPEND lngcheck_targets lngcheck_${name})
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/lngcheck/not_a_module.lng
+  ${lngcheck_fixtures}/not_a_module/gen_quindle.lng COPYONLY)
+
+quindle_test(test_lngcheck SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_lngcheck.cpp)
+add_dependencies(test_lngcheck lngcheck translations ${lngcheck_targets})
+# The translations that lang/ ships, by their codes: "de fr ru".
+file(GLOB shipped_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lang/*.rc)
+set(shipped_codes)
+foreach(script IN LISTS shipped_scripts)
+  get_filename_component(code ${script} NAME_WE)
+  list(APPEND shipped_codes ${code})
+endforeach()
+list(JOIN shipped_codes " " shipped_codes)
+target_compile_definitions(test_lngcheck PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")

@@ -1,0 +1,31 @@
+// What the plug-in makes of a language module, finding by finding.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+enum class Severity { error, warning };
+
+// One line of the report: where, what, and what the user will see.
+struct Finding {
+    Severity severity;
+    std::wstring where;   // "file", "dialog 1", "dialog control 33 (msctls_updown32)", "string entry 2 (...)"
+    std::wstring what;
+    std::wstring effect;
+};
+
+enum class ModuleUse {
+    unreadable,  // the file cannot be read at all
+    refused,     // the plug-in shows its own dialog and texts instead
+    used,        // the plug-in shows this translation
+};
+
+struct ModuleReport {
+    ModuleUse use = ModuleUse::unreadable;
+    std::vector<Finding> findings;
+};
+
+// Checks the module file at `path` as the plug-in would take it from the
+// player's language directory.
+ModuleReport CheckLanguageModule(const std::wstring& path);

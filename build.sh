@@ -7,9 +7,14 @@
 #   ./build.sh soak        build, then run the soak (about a minute; at most 4)
 #   ./build.sh build       build only (dist/gen_quindle.dll)
 #   ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng)
-#   ./build.sh screenshot  build, then render the open preferences dialog (docs/preferences.png)
-# Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb; xdotool for
-# the real key-press test, ImageMagick and Wine's fonts for the screenshot).
+#   ./build.sh screenshot  build, then render the open preferences dialog and the installer's
+#                          folder page (docs/preferences.png, docs/installer.png)
+#   ./build.sh dist        the release in dist/: gen_quindle.dll, the installer, the zip and
+#                          SHA256SUMS; signed when QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD
+#                          name a PKCS#12 file and its password
+# Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb, NSIS, zip;
+# xdotool for the real key-press test, osslsigncode and openssl for signing, ImageMagick
+# and Wine's fonts for the screenshot).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -20,7 +25,7 @@ wine_env
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 ensure_tools() {
-  local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth "$@")
+  local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth nsis zip "$@")
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -40,9 +45,13 @@ begin_session() {
   wine_session_begin "$build_dir/bin/session_holder.exe"
 }
 
-build() {
+configure() {
   cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
+}
+
+build() {
+  configure
   cmake --build "$build_dir" -j "$(nproc)" -- --no-print-directory >/dev/null
   mkdir -p dist
   cp "$build_dir/bin/gen_quindle.dll" dist/
@@ -61,13 +70,32 @@ build_translations() {
   echo "Built the translations in dist/lang: $(ls dist/lang | tr '\n' ' ')"
 }
 
+# dist/ holds the release and nothing else. The build packs it for the tests
+# (release/CMakeLists.txt); signing packs it again from signed modules.
+make_release() {
+  configure
+  cmake --build "$build_dir" -j "$(nproc)" --target release -- --no-print-directory >/dev/null
+  rm -rf dist
+  if [ -n "${QUINDLE_SIGN_PFX:-}" ]; then
+    release/package.sh --sign "$build_dir/release/release.sh" dist
+    echo "Signed the DLL, the uninstaller and the installer with $QUINDLE_SIGN_PFX"
+  else
+    mkdir dist
+    cp -p "$build_dir"/release/out/* dist/
+    echo "The release is unsigned (QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD sign it)"
+  fi
+  (cd dist && sha256sum --quiet -c SHA256SUMS)
+  echo "Made the release in dist:"
+  (cd dist && stat -c '  %n (%s bytes)' *)
+}
+
 cmd=${1:-}
 case "$cmd" in
   build) ensure_tools; ensure_prefix; build ;;
   lang)  ensure_tools; ensure_prefix; build; build_translations ;;
   demo)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
-  test)  ensure_tools xdotool; ensure_prefix; build; begin_session
+  test)  ensure_tools xdotool osslsigncode openssl; ensure_prefix; build; begin_session
          # Most cases wait on the clock (a one-second timer, a dialog's loop)
          # rather than compute: several run on each processor.
          shift; cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@" ;;
@@ -77,5 +105,6 @@ case "$cmd" in
          shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
-  *) sed -n '2,12p' "$0"; exit 2 ;;
+  dist)  ensure_tools osslsigncode; make_release ;;
+  *) sed -n '2,18p' "$0"; exit 2 ;;
 esac

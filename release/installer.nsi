@@ -31,8 +31,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 
-; The licence asks for nothing: the page only shows it.
-!define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenceNote)"
+; The license asks for nothing: the page only shows it.
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenseNote)"
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
 !define MUI_DIRECTORYPAGE_TEXT_TOP "$(FolderNote)"
@@ -50,8 +50,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "German"
 
-LangString LicenceNote ${LANG_ENGLISH} "The plug-in is free software under this licence. Press Next to go on."
-LangString LicenceNote ${LANG_GERMAN} "Das Plug-in ist freie Software unter dieser Lizenz. Klicken Sie auf Weiter, um fortzufahren."
+LangString LicenseNote ${LANG_ENGLISH} "The plug-in is free software under this license. Press Next to go on."
+LangString LicenseNote ${LANG_GERMAN} "Das Plug-in ist freie Software unter dieser Lizenz. Klicken Sie auf Weiter, um fortzufahren."
 LangString FolderNote ${LANG_ENGLISH} "Setup copies ${PRODUCT} (gen_quindle.dll) into the player's Plugins folder. Choose the folder the player is installed in: the one that holds its Plugins folder."
 LangString FolderNote ${LANG_GERMAN} "Setup kopiert ${PRODUCT} (gen_quindle.dll) in den Ordner Plugins des Players. Wählen Sie den Ordner, in dem der Player installiert ist: den Ordner, der seinen Ordner Plugins enthält."
 LangString NoPluginsFolder ${LANG_ENGLISH} "$INSTDIR holds no Plugins folder: it is not the player's folder.$\r$\n$\r$\nChoose the folder the player is installed in."
@@ -79,9 +79,11 @@ Function LeavePlayerFolder
   ${EndIf}
 FunctionEnd
 
-; The old DLL goes first, so that a held one is found before anything is
-; written; the player holds its plug-ins while it runs. Silent runs give up.
-Function ReplacePlugin
+; The running player holds its plug-ins, and a held DLL cannot be deleted:
+; deleting the old one first finds that before anything is written. (File
+; alone skips a file it cannot write, and a silent run then reports success.)
+; Silent runs give up here.
+Function RemoveOldPlugin
   retry:
   ClearErrors
   Delete "$INSTDIR\Plugins\gen_quindle.dll"
@@ -90,8 +92,6 @@ Function ReplacePlugin
     DetailPrint "$(PluginInUse)"
     Abort
   ${EndIf}
-  ; File keeps the DLL's own time: the dialog shows it as the build date.
-  File "${STAGE}/gen_quindle.dll"
 FunctionEnd
 
 !macro AddFileSize path bytes
@@ -128,7 +128,9 @@ Section
     Abort
   ${EndIf}
   SetOutPath "$INSTDIR\Plugins"
-  Call ReplacePlugin
+  Call RemoveOldPlugin
+  ; File keeps the DLL's own time: the dialog shows it as the build date.
+  File "${STAGE}/gen_quindle.dll"
   WriteUninstaller "$INSTDIR\Plugins\${UNINSTALLER}"
   Call WriteProgramsEntry
 SectionEnd

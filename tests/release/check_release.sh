@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The packed release as a download: exactly its four files, sums that
 # sha256sum -c accepts, a zip of exactly the DLL, one translation per script
-# in lang/, the README and the licence, and every file and zip entry dated by
+# in lang/, the README and the license, and every file and zip entry dated by
 # the release's date, which is the DLL's PE time stamp too.
 #   check_release.sh DESCRIPTION RELEASE_DIR LANG_DIR
 set -u
@@ -43,7 +43,7 @@ for text in README.txt LICENSE.txt; do
   # Every line ends in CR LF, for Notepad.
   expect "lines of $text without CR" 0 "$(grep -c $'[^\r]$\|^$' "$unpacked/$text")"
 done
-expect "licence" "MIT License"$'\r' "$(head -1 "$unpacked/LICENSE.txt")"
+expect "license" "MIT License"$'\r' "$(head -1 "$unpacked/LICENSE.txt")"
 
 # Zip entries keep DOS times: two-second steps, taken in UTC.
 expect "times of the zip's entries" \

@@ -48,6 +48,8 @@ FILETIME LastWriteTime(const std::wstring& path) {
     return data.ftLastWriteTime;
 }
 
+bool SameTime(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) == 0; }
+
 DWORD FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
@@ -184,9 +186,8 @@ TEST_F(Installer, SilentInstallPutsThePluginUninstallerAndEntry) {
     EXPECT_EQ(EntriesIn(player_), std::vector<std::wstring>{L"Plugins"});
     EXPECT_TRUE(Bytes(Plugin()) == Bytes(ReleasePlugin())) << "the installed DLL differs from the release's";
     // The dialog shows the file's time as the build date.
-    const FILETIME installed = LastWriteTime(Plugin()), released = LastWriteTime(ReleasePlugin());
-    EXPECT_EQ(installed.dwHighDateTime, released.dwHighDateTime);
-    EXPECT_EQ(installed.dwLowDateTime, released.dwLowDateTime);
+    EXPECT_TRUE(SameTime(LastWriteTime(Plugin()), LastWriteTime(ReleasePlugin())))
+        << "the installed DLL does not keep the release's file time";
 
     const std::wstring uninstall = L"\"" + Uninstaller() + L"\"";
     EXPECT_EQ(EntryText(L"DisplayName"), L"Winamp Quindle Module");
@@ -235,6 +236,22 @@ TEST_F(Installer, LeavesAHeldPluginAsItWasThenReplacesItOnceFree) {
 
     ASSERT_EQ(Install(player_), 0u);
     EXPECT_TRUE(Bytes(Plugin()) == Bytes(ReleasePlugin())) << "the earlier copy was not replaced";
+    EXPECT_TRUE(EntryExists());
+}
+
+TEST_F(Installer, LeavesAPluginThePlayerHasLoaded) {
+    ASSERT_EQ(Install(player_), 0u);
+    const FILETIME before = LastWriteTime(Plugin());
+    {
+        // As the player loads its plug-ins.
+        ScopedModule loaded(LoadLibraryW(Plugin().c_str()));
+        ASSERT_TRUE(loaded);
+
+        EXPECT_EQ(Install(player_), kGaveUp);
+        EXPECT_EQ(RunAndWait(L"\"" + Uninstaller() + L"\" /S _?=" + plugins_), kGaveUp);
+    }
+    EXPECT_EQ(Sorted(EntriesIn(plugins_)), Sorted({L"gen_quindle.dll", kUninstaller}));
+    EXPECT_TRUE(SameTime(before, LastWriteTime(Plugin())));
     EXPECT_TRUE(EntryExists());
 }
 

@@ -54,7 +54,8 @@ build() {
   configure
   cmake --build "$build_dir" -j "$(nproc)" -- --no-print-directory >/dev/null
   mkdir -p dist
-  cp "$build_dir/bin/gen_quindle.dll" dist/
+  # A release in dist/ keeps its DLL (and that DLL's time) while the build's is the same.
+  cmp -s "$build_dir/bin/gen_quindle.dll" dist/gen_quindle.dll || cp "$build_dir/bin/gen_quindle.dll" dist/
   echo "Built dist/gen_quindle.dll ($(stat -c %s dist/gen_quindle.dll) bytes)"
 }
 

@@ -13,8 +13,8 @@
 #                          SHA256SUMS; signed when QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD
 #                          name a PKCS#12 file and its password
 # Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb, NSIS, zip;
-# xdotool for the real key-press test, osslsigncode and openssl for signing, ImageMagick
-# and Wine's fonts for the screenshot).
+# xdotool for the real key-press test, osslsigncode, openssl and unzip for the release's
+# tests and signing, ImageMagick and Wine's fonts for the screenshot).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -96,7 +96,7 @@ case "$cmd" in
   lang)  ensure_tools; ensure_prefix; build; build_translations ;;
   demo)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
-  test)  ensure_tools xdotool osslsigncode openssl; ensure_prefix; build; begin_session
+  test)  ensure_tools xdotool osslsigncode openssl unzip; ensure_prefix; build; begin_session
          # Most cases wait on the clock (a one-second timer, a dialog's loop)
          # rather than compute: several run on each processor.
          shift; cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@" ;;
@@ -107,5 +107,5 @@ case "$cmd" in
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
   dist)  ensure_tools osslsigncode; make_release ;;
-  *) sed -n '2,18p' "$0"; exit 2 ;;
+  *) sed -n '2,17p' "$0"; exit 2 ;;
 esac

@@ -19,6 +19,9 @@ add_test(NAME Release.Signing
           ${CMAKE_BINARY_DIR}/release-tests/signing)
 set_tests_properties(Release.Installer Release.Signing PROPERTIES
   RESOURCE_LOCK release_prefix TIMEOUT 120 ENVIRONMENT QUINDLE_RELEASE_DIR=${QUINDLE_RELEASE_DIR})
+# The first run makes the prefix (15 s and more): it starts early, beside the
+# other tests, rather than last.
+set_tests_properties(Release.Installer PROPERTIES COST 1000)
 
 add_test(NAME Release.FilesZipAndSums
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_release.sh ${QUINDLE_RELEASE_DESCRIPTION}

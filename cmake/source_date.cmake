@@ -2,8 +2,9 @@
 # of every module it makes (PE header and export directory) in place of the
 # time of linking, so that two builds of one commit give the same bytes. It is
 # the environment's SOURCE_DATE_EPOCH when set, else the time of the commit
-# checked out; the release's files carry it as their file time as well, which
-# the dialog shows as the build date (release/package.sh).
+# checked out; the release's files carry it (to the even second below) as
+# their file time as well, which the dialog shows as the build date
+# (release/package.sh).
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(QUINDLE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()

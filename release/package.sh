@@ -10,7 +10,8 @@
 # Every file carries the release's date (SOURCE_DATE_EPOCH, the commit's time)
 # as its file time: the plug-in shows its DLL's file time as the build date,
 # so every copy shows the same one, and two packings of one build give the
-# same bytes.
+# same bytes. A zip and the installer keep file times in two-second steps
+# (DOS times), so the date goes down to an even second first.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 sign=
@@ -20,6 +21,7 @@ description=$1
 out=$2
 source "$description"
 export SOURCE_DATE_EPOCH=$release_epoch QUINDLE_SIGN_DESCRIPTION=$release_product
+file_time=$((release_epoch / 2 * 2))
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,7 +43,7 @@ if [ -n "$sign" ]; then
   done
 fi
 chmod 644 "${names[@]/#/$stage/}"
-touch -d "@$release_epoch" "${names[@]/#/$stage/}"
+touch -d "@$file_time" "${names[@]/#/$stage/}"
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -61,6 +63,6 @@ makensis -V2 -INPUTCHARSET UTF8 "${defines[@]}" "$here/installer.nsi" >"$work/ma
   { cat "$work/makensis.log" >&2; exit 1; }
 
 cp -p "$stage/gen_quindle.dll" "$out/"
-touch -d "@$release_epoch" "$out/$zip_name" "$out/$installer_name"
+touch -d "@$file_time" "$out/$zip_name" "$out/$installer_name"
 (cd "$out" && sha256sum gen_quindle.dll "$installer_name" "$zip_name" >SHA256SUMS)
-touch -d "@$release_epoch" "$out/SHA256SUMS"
+touch -d "@$file_time" "$out/SHA256SUMS"

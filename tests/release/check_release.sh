@@ -45,13 +45,14 @@ for text in README.txt LICENSE.txt; do
 done
 expect "license" "MIT License"$'\r' "$(head -1 "$unpacked/LICENSE.txt")"
 
-# Zip entries keep DOS times: two-second steps, taken in UTC.
-expect "times of the zip's entries" \
-  "$(TZ=UTC date -d "@$(( (release_epoch + 1) / 2 * 2 ))" +%Y%m%d.%H%M%S)" \
+# The release's date down to an even second: zip entries and the installer
+# keep DOS times, in two-second steps (the zip's taken in UTC).
+file_time=$((release_epoch / 2 * 2))
+expect "times of the zip's entries" "$(TZ=UTC date -d "@$file_time" +%Y%m%d.%H%M%S)" \
   "$(TZ=UTC zipinfo -T "$dir/$zip" | grep -o ' [0-9]\{8\}\.[0-9]\{6\} ' | tr -d ' ' | sort -u)"
-expect "times of the release's files" "$release_epoch" "$(stat -c %Y "$dir"/* | sort -u)"
+expect "times of the release's files" "$file_time" "$(stat -c %Y "$dir"/* | sort -u)"
 pe_header=$(od -An -tu4 -j60 -N4 "$dir/gen_quindle.dll" | tr -d ' ')
 expect "PE time stamp" "$release_epoch" "$(od -An -tu4 -j$((pe_header + 8)) -N4 "$dir/gen_quindle.dll" | tr -d ' ')"
 
 if [ "$failures" -ne 0 ]; then echo "$failures checks failed"; exit 1; fi
-echo "The release in $dir: 4 files, ${#expected_entries[@]} zip entries, all dated $(TZ=UTC date -d "@$release_epoch")"
+echo "The release in $dir: 4 files, ${#expected_entries[@]} zip entries, all dated $(TZ=UTC date -d "@$file_time")"

@@ -35,7 +35,8 @@ done
 pe_header=$(od -An -tu4 -j60 -N4 "$first/gen_quindle.dll" | tr -d ' ')
 stamp=$(od -An -tu4 -j$((pe_header + 8)) -N4 "$first/gen_quindle.dll" | tr -d ' ')
 [ "$stamp" = "$commit_time" ] || { echo "FAILED: PE time stamp $stamp, commit time $commit_time"; failures=$((failures + 1)); }
-[ "$(stat -c %Y "$first/gen_quindle.dll")" = "$commit_time" ] ||
+# The file time goes down to an even second (release/package.sh).
+[ "$(stat -c %Y "$first/gen_quindle.dll")" = "$((commit_time / 2 * 2))" ] ||
   { echo "FAILED: the DLL's file time is not the commit's"; failures=$((failures + 1)); }
 
 if [ "$failures" -ne 0 ]; then echo "Not reproducible: $failures checks failed (builds in $work)"; exit 1; fi

@@ -3,7 +3,10 @@
 # with it as ./build.sh dist packs it, then osslsigncode finds a signature by
 # that certificate on the DLL, the installer and the uninstaller that the
 # installer writes, and the signed DLL still plays a playlist in the
-# substitute player. Runs in the release tests' own Wine prefix.
+# substitute player. The release is dated to an odd second, which zips and
+# the installer cannot keep (two-second steps): the installed and the unpacked
+# DLL still carry the release DLL's file time. Runs in the release tests' own
+# Wine prefix.
 #   signing.sh DESCRIPTION PREFIX HOLDER_EXE PLAYER_EXE WORK_DIR
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -21,7 +24,10 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "$subject" \
 openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" \
   -out "$QUINDLE_SIGN_PFX" -passout env:QUINDLE_SIGN_PASSWORD || { echo "openssl pkcs12 failed"; exit 1; }
 
-"$root/release/package.sh" --sign "$description" "$work/release" || { echo "packing failed"; exit 1; }
+epoch=$(sed -n 's/^release_epoch=//p' "$description")
+sed "s/^release_epoch=.*/release_epoch=$((epoch | 1))/" "$description" >"$work/release.sh"
+"$root/release/package.sh" --sign "$work/release.sh" "$work/release" || { echo "packing failed"; exit 1; }
+released_time=$(stat -c %Y "$work/release/gen_quindle.dll")
 (cd "$work/release" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
 
 # A signature by the test's certificate, verified with that certificate as
@@ -38,8 +44,10 @@ signed_by_us() {
 signed_by_us "$work/release/gen_quindle.dll"
 installer=$(ls "$work/release"/gen_quindle-*-setup.exe)
 signed_by_us "$installer"
-unzip -q -d "$work/unzipped" "$work/release"/gen_quindle-*.zip gen_quindle.dll
+TZ=UTC unzip -q -d "$work/unzipped" "$work/release"/gen_quindle-*.zip gen_quindle.dll
 cmp -s "$work/unzipped/gen_quindle.dll" "$work/release/gen_quindle.dll" || fail "the zip's DLL is not the signed one"
+[ "$(stat -c %Y "$work/unzipped/gen_quindle.dll")" = "$released_time" ] ||
+  fail "the unpacked DLL's time $(stat -c %Y "$work/unzipped/gen_quindle.dll") is not the release's $released_time"
 
 source "$root/tests/host/wine.sh"
 wine_env "$prefix"
@@ -51,6 +59,8 @@ mkdir -p "$work/player/Plugins"
 plugins=$work/player/Plugins
 signed_by_us "$plugins/gen_quindle_uninstall.exe"
 cmp -s "$plugins/gen_quindle.dll" "$work/release/gen_quindle.dll" || fail "the installed DLL is not the signed one"
+[ "$(stat -c %Y "$plugins/gen_quindle.dll")" = "$released_time" ] ||
+  fail "the installed DLL's time $(stat -c %Y "$plugins/gen_quindle.dll") is not the release's $released_time"
 
 smoke=$("$root/tools/winerun" "$player" --plugin "$(windows "$plugins/gen_quindle.dll")" \
           --tracks 100,4,50 --from-position 50 --timer 10 --speed 20 2>&1)

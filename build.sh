@@ -11,10 +11,15 @@
 #                          build, then check language modules as the plug-in will take them
 #                          (dist/lngcheck.exe; docs/translating.md)
 #   ./build.sh screenshot [--lang CODE]
-#                          build, then render the open preferences dialog (docs/preferences.png,
-#                          or with lang/CODE.rc docs/preferences-CODE.png)
-# Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb; xdotool for
-# the real key-press test, ImageMagick and Wine's fonts for the screenshot).
+#                          build, then render the open preferences dialog and the installer's
+#                          folder page (docs/preferences.png, docs/installer.png), or with
+#                          lang/CODE.rc the dialog alone (docs/preferences-CODE.png)
+#   ./build.sh dist        the release in dist/: gen_quindle.dll, the installer, the zip and
+#                          SHA256SUMS; signed when QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD
+#                          name a PKCS#12 file and its password
+# Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb, NSIS, zip;
+# xdotool for the real key-press test, osslsigncode, openssl and unzip for the release's
+# tests and signing, ImageMagick and Wine's fonts for the screenshot).
 set -euo pipefail
 caller_dir=$(pwd)
 cd "$(dirname "$0")"
@@ -26,7 +31,7 @@ wine_env
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 ensure_tools() {
-  local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth "$@")
+  local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth nsis zip "$@")
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -46,12 +51,18 @@ begin_session() {
   wine_session_begin "$build_dir/bin/session_holder.exe"
 }
 
-build() {
+configure() {
   cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
+}
+
+build() {
+  configure
   cmake --build "$build_dir" -j "$(nproc)" -- --no-print-directory >/dev/null
   mkdir -p dist
-  cp "$build_dir/bin/gen_quindle.dll" "$build_dir/bin/lngcheck.exe" dist/
+  # A release in dist/ keeps its DLL (and that DLL's time) while the build's is the same.
+  cmp -s "$build_dir/bin/gen_quindle.dll" dist/gen_quindle.dll || cp "$build_dir/bin/gen_quindle.dll" dist/
+  cp "$build_dir/bin/lngcheck.exe" dist/
   echo "Built dist/gen_quindle.dll ($(stat -c %s dist/gen_quindle.dll) bytes)"
 }
 
@@ -68,13 +79,32 @@ build_translations() {
   echo "Built the translations in dist/lang: $(ls dist/lang | tr '\n' ' ')"
 }
 
+# dist/ holds the release and nothing else. The build packs it for the tests
+# (release/CMakeLists.txt); signing packs it again from signed modules.
+make_release() {
+  configure
+  cmake --build "$build_dir" -j "$(nproc)" --target release -- --no-print-directory >/dev/null
+  rm -rf dist
+  if [ -n "${QUINDLE_SIGN_PFX:-}" ]; then
+    release/package.sh --sign "$build_dir/release/release.sh" dist
+    echo "Signed the DLL, the uninstaller and the installer with $QUINDLE_SIGN_PFX"
+  else
+    mkdir dist
+    cp -p "$build_dir"/release/out/* dist/
+    echo "The release is unsigned (QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD sign it)"
+  fi
+  (cd dist && sha256sum --quiet -c SHA256SUMS)
+  echo "Made the release in dist:"
+  (cd dist && stat -c '  %n (%s bytes)' *)
+}
+
 cmd=${1:-}
 case "$cmd" in
   build) ensure_tools; ensure_prefix; build ;;
   lang)  ensure_tools; ensure_prefix; build; build_translations ;;
   demo)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
-  test)  ensure_tools xdotool; ensure_prefix; build; begin_session
+  test)  ensure_tools xdotool osslsigncode openssl unzip; ensure_prefix; build; begin_session
          # Most cases wait on the clock (a one-second timer, a dialog's loop)
          # rather than compute: several run on each processor.
          shift; cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@" ;;
@@ -88,5 +118,6 @@ case "$cmd" in
          shift; (cd "$caller_dir" && "$root/tools/winerun" "$build_dir/bin/lngcheck.exe" "$@") ;;
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
-  *) sed -n '2,17p' "$0"; exit 2 ;;
+  dist)  ensure_tools osslsigncode; make_release ;;
+  *) sed -n '2,22p' "$0"; exit 2 ;;
 esac

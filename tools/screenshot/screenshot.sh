@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Renders the open preferences dialog under Xvfb with Wine's X11 display
-# driver and saves it as docs/preferences.png, or with the translation
-# lang/CODE.rc as docs/preferences-CODE.png.
-#   tools/screenshot/screenshot.sh [--lang CODE] [output.png]
+# Renders the open preferences dialog and the installer's folder page under
+# Xvfb with Wine's X11 display driver, and saves them as preferences.png and
+# installer.png in docs/ (or DIR); with --lang CODE, the dialog with the
+# translation lang/CODE.rc as preferences-CODE.png.
+#   tools/screenshot/screenshot.sh [--lang CODE] [DIR]
 # Needs a build (./build.sh build) and Xvfb, xdotool and ImageMagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -12,6 +13,7 @@ if [ "${1:-}" = --lang ]; then
   code=${2:?"screenshot: --lang needs a language code (lang/CODE.rc)"}
   shift 2
 fi
+out=${1:-$root/docs}
 show_args=(30)
 if [ -n "$code" ]; then
   module=$root/build/cross/lang/$code/gen_quindle.lng
@@ -19,19 +21,20 @@ if [ -n "$code" ]; then
   # The player reports the module's folder as its language directory.
   dir=${module%/*}
   show_args+=(--lang "Z:${dir//\//\\}")
-  out=${1:-$root/docs/preferences-$code.png}
-else
-  out=${1:-$root/docs/preferences.png}
 fi
+installer=$(ls "$root"/build/cross/release/out/gen_quindle-*-setup.exe 2>/dev/null | head -n1 || true)
 
 for tool in Xvfb xdotool import convert wine; do
   command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing" >&2; exit 1; }
 done
-[ -f "$bin/quindle_show_prefs.exe" ] || { echo "screenshot: build first (./build.sh build)" >&2; exit 1; }
+[ -f "$bin/quindle_show_prefs.exe" ] && [ -n "$installer" ] ||
+  { echo "screenshot: build first (./build.sh build)" >&2; exit 1; }
 
 # A prefix of its own: the test prefix uses the null driver, which draws nothing.
 source "$root/tests/host/wine.sh"
 wine_env "$root/build/wineprefix-x11"
+# The pictures speak English whatever the machine's language.
+export LC_ALL=C
 
 # A display of its own, on a free number.
 work=$root/build/screenshot
@@ -39,7 +42,12 @@ mkdir -p "$work"
 rm -f "$work/display"
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-cleanup() { wine_session_end; kill "$xvfb_pid" 2>/dev/null || true; }
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  wine_session_end
+  kill "$xvfb_pid" 2>/dev/null || true
+}
 trap cleanup EXIT
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$work/display")
@@ -48,20 +56,47 @@ for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep
 wine_prefix_prepare x11
 wine_session_begin "$bin/session_holder.exe"
 
-wine "$bin/quindle_show_prefs.exe" "${show_args[@]}" >/dev/null 2>&1 &
-show_pid=$!
-window=
-for _ in $(seq 150); do
-  # The only window the program shows; a translation has a caption of its own.
-  window=$(xdotool search --onlyvisible --classname '^quindle_show_prefs\.exe$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "screenshot: the dialog did not open" >&2; kill "$show_pid"; exit 1; }
-sleep 1.5  # let it paint
+# The first window shown that matches xdotool's search arguments, waited for.
+window_of() {
+  local window=
+  for _ in $(seq 150); do
+    window=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 0.2
+  done
+  [ -n "$window" ] || { echo "screenshot: no window ($*) opened" >&2; exit 1; }
+  echo "$window"
+}
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
-mkdir -p "$(dirname "$out")"
-import -display "$DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
-kill "$show_pid" 2>/dev/null || true
-echo "Saved $out (${WIDTH}x${HEIGHT})"
+# Saves the window's picture once it has painted.
+capture() { # window file
+  sleep 1.5
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  mkdir -p "$(dirname "$2")"
+  import -display "$DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+  echo "Saved $2 (${WIDTH}x${HEIGHT})"
+}
+
+stop_program() {
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=
+}
+
+wine "$bin/quindle_show_prefs.exe" "${show_args[@]}" >/dev/null 2>&1 &
+program_pid=$!
+# The only window the program shows; a translation has a caption of its own.
+capture "$(window_of --classname '^quindle_show_prefs\.exe$')" "$out/preferences${code:+-$code}.png"
+stop_program
+[ -z "$code" ] || exit 0
+
+# The installer opens on the license; Enter goes on to the folder page. It is
+# stopped there, before it writes anything.
+wine "$installer" >/dev/null 2>&1 &
+program_pid=$!
+window=$(window_of --name '^Winamp Quindle Module Setup ?$')
+sleep 1
+# No window manager runs: give the installer the X input focus.
+xdotool mousemove --window "$window" 20 20 windowfocus "$window" key Return
+capture "$window" "$out/installer.png"
+stop_program

@@ -1,0 +1,195 @@
+// Damaged translations in the player's language directory, through the
+// export: init, config until the dialog is ready, and quit. Every one gives
+// our own dialog and texts, or the translation when the reader passes it, and
+// the player lives on. The fixtures are made at build time from the shipped
+// German translation (damaged_modules.cmake).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "import_hook.h"
+#include "module_reader.h"
+#include "player_host.h"
+#include "resource.h"
+
+namespace {
+
+struct TDialogCall {
+    HINSTANCE instance;
+    INT_PTR result;
+};
+std::vector<TDialogCall> Calls;
+
+using DialogBoxParamWProc = INT_PTR(WINAPI*)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM);
+DialogBoxParamWProc RealDialogBoxParamW = nullptr;
+
+INT_PTR WINAPI RecordDialogBox(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) {
+    const INT_PTR result = RealDialogBoxParamW(instance, name, owner, proc, param);
+    Calls.push_back({instance, result});
+    return result;
+}
+
+enum TShown { shOwn, shTranslation };
+
+struct TSeen {
+    bool opened = false;
+    std::wstring caption, title, maker, date;
+};
+
+std::wstring FixturePath(const std::wstring& name) {
+    return ProgramDirectory() + L"\\fixtures\\" + name + L"\\gen_quindle.lng";
+}
+
+// A player whose language directory holds the module `bytes`.
+class DamagedModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.languagePackAnswer = 0;
+        host.languageDirectoryNull = false;
+        host.languageDirectory = language.Path();
+        host.iniDirectory = WideToAnsi(settings.Path());
+    }
+
+    // init, config until the dialog is ready, and quit.
+    TSeen Run(const std::string& bytes) {
+        EXPECT_TRUE(WriteFileBytes(language / L"gen_quindle.lng", bytes));
+        return RunWithModuleInPlace();
+    }
+
+    TSeen RunWithModuleInPlace() {
+        Calls.clear();
+        TSeen seen;
+        LoadedPlugin plugin;
+        EXPECT_TRUE(plugin.Loaded());
+        if (!plugin.Loaded()) return seen;
+        module = plugin.module;
+        RealDialogBoxParamW = reinterpret_cast<DialogBoxParamWProc>(HookImport(
+            plugin.module, "user32.dll", "DialogBoxParamW", reinterpret_cast<void*>(RecordDialogBox)));
+        EXPECT_NE(RealDialogBoxParamW, nullptr);
+        EXPECT_EQ(plugin.Init(host.Window()), 0);
+        seen.opened = RunDialog(plugin, [&](HWND dialog) {
+            seen.caption = WindowText(dialog);
+            seen.title = ItemText(dialog, IDC_TITLE);
+            seen.maker = ItemText(dialog, IDC_MAKER);
+            seen.date = ItemText(dialog, IDC_BUILD_DATE);
+            Click(dialog, IDCANCEL);
+        });
+        plugin.Quit();
+        // The player still answers, through its own procedure again.
+        EXPECT_EQ(SendMessageW(host.Window(), WM_WA_IPC, 9, 4321), EchoAnswer(WM_WA_IPC, 9, 4321));
+        return seen;
+    }
+
+    static void ExpectShown(const TSeen& seen, TShown shown) {
+        EXPECT_TRUE(seen.opened);
+        if (shown == shOwn) {
+            EXPECT_EQ(seen.caption, L"Winamp Quindle: Preferences");
+            EXPECT_EQ(seen.title, L"Winamp Quindle Module v1.2.0.0");
+            EXPECT_EQ(seen.maker, L"Made by The Quindle developers");
+            EXPECT_EQ(seen.date.substr(0, 12), L"Build date: ");
+        } else {
+            EXPECT_EQ(seen.caption, L"Winamp Quindle: Einstellungen");
+            EXPECT_EQ(seen.title, L"Winamp Quindle Module \u2013 Version 1.2.0.0");
+            EXPECT_EQ(seen.maker, L"Geschrieben von The Quindle developers");
+            EXPECT_EQ(seen.date.substr(0, 12), L"Erstellt um ");
+        }
+    }
+
+    PlayerHost host;
+    TempDirectory language;
+    TempDirectory settings;
+    HMODULE module = nullptr;
+};
+
+// Each kind of damage, and the mutants that once took the player down. Only
+// a module the reader passes is shown; all others give our own dialog.
+TEST_F(DamagedModule, EachGivesOurOwnDialogOrTheTranslationTheReaderPasses) {
+    const wchar_t* const refused[] = {
+        L"nt_headers_outside", L"section_table_outside", L"section_outside_file", L"sections_overlap",
+        L"resources_outside_section", L"headers_over_resources", L"cut_in_resources", L"cut_by_one_byte",
+        L"directory_outside", L"directory_count_huge", L"directory_loop", L"entry_kind", L"name_outside",
+        L"entries_swapped", L"entry_duplicated", L"data_entry_outside", L"dialog_data_outside",
+        L"strings_size_huge", L"no_dialog", L"several_languages", L"dialog_misaligned",
+        L"dialog_count_huge", L"dialog_cut_in_caption", L"dialog_cut_in_controls", L"dialog_version",
+        L"menu", L"dialog_class", L"message_box_font", L"foreign_class", L"ordinal_title",
+        L"picture_title", L"creation_data", L"string_outside"};
+    struct TCase {
+        std::wstring fixture;
+        TShown shown;
+    };
+    std::vector<TCase> cases = {{L"de", shTranslation}, {L"language\\plain_form", shTranslation}};
+    for (const wchar_t* name : refused) cases.push_back({std::wstring(L"language\\") + name, shOwn});
+    for (const std::wstring& name : EntriesIn(ProgramDirectory() + L"\\fixtures\\language"))
+        if (name.rfind(L"mutant_", 0) == 0) cases.push_back({L"language\\" + name, shOwn});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(WideToAnsi(c.fixture));
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(FixturePath(c.fixture), bytes));
+        // What the translators' checker says is what the player shows.
+        EXPECT_EQ(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
+                                      static_cast<uint32_t>(bytes.size()), nullptr, nullptr),
+                  c.shown == shTranslation);
+        ExpectShown(Run(bytes), c.shown);
+        ASSERT_EQ(Calls.size(), 1u);
+        EXPECT_EQ(Calls[0].instance == module, c.shown == shOwn);
+    }
+}
+
+// A translation that passes every check but that the platform will not build
+// (DialogBoxParamW returns -1): our own dialog opens in its place, with our
+// own texts, and the translation is not tried again.
+TEST_F(DamagedModule, DialogThePlatformCannotBuildGivesWayToOurOwn) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(FixturePath(L"language\\platform_refuses"), bytes));
+    ASSERT_TRUE(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
+                                    static_cast<uint32_t>(bytes.size()), nullptr, nullptr));
+    EXPECT_TRUE(WriteFileBytes(language / L"gen_quindle.lng", bytes));
+    LoadedPlugin plugin;
+    ASSERT_TRUE(plugin.Loaded());
+    RealDialogBoxParamW = reinterpret_cast<DialogBoxParamWProc>(HookImport(
+        plugin.module, "user32.dll", "DialogBoxParamW", reinterpret_cast<void*>(RecordDialogBox)));
+    plugin.Init(host.Window());
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Calls.clear();
+        TSeen seen;
+        seen.opened = RunDialog(plugin, [&](HWND dialog) {
+            seen.caption = WindowText(dialog);
+            seen.title = ItemText(dialog, IDC_TITLE);
+            seen.maker = ItemText(dialog, IDC_MAKER);
+            seen.date = ItemText(dialog, IDC_BUILD_DATE);
+            Click(dialog, IDCANCEL);
+        });
+        ExpectShown(seen, shOwn);
+        ASSERT_EQ(Calls.size(), opening == 0 ? 2u : 1u);
+        if (opening == 0) {
+            EXPECT_NE(Calls[0].instance, plugin.module);
+            EXPECT_EQ(Calls[0].result, -1);
+        }
+        EXPECT_EQ(Calls.back().instance, plugin.module);
+        EXPECT_EQ(Calls.back().result, 0);
+    }
+    plugin.Quit();
+    // Given up at the first opening: nothing maps the module now, so it can be
+    // replaced.
+    EXPECT_TRUE(DeleteFileW((language / L"gen_quindle.lng").c_str()));
+}
+
+// A module someone loaded to run comes back from the platform as that image,
+// not as the file the reader checked: our own dialog.
+TEST_F(DamagedModule, TranslationAlreadyLoadedAsAnImageIsNotUsed) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(FixturePath(L"de"), bytes));
+    ASSERT_TRUE(WriteFileBytes(language / L"gen_quindle.lng", bytes));
+    HMODULE image = LoadLibraryW((language / L"gen_quindle.lng").c_str());
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(reinterpret_cast<ULONG_PTR>(image) & 3, 0u);
+    ExpectShown(RunWithModuleInPlace(), shOwn);
+    FreeLibrary(image);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -99,44 +100,69 @@ protected:
         }
     }
 
+    // Each fixture in turn. Only a module the reader passes is shown; all
+    // others give our own dialog.
+    void ExpectEachShown(const std::vector<std::wstring>& fixtures, TShown shown) {
+        for (const std::wstring& fixture : fixtures) {
+            SCOPED_TRACE(WideToAnsi(fixture));
+            std::string bytes;
+            ASSERT_TRUE(ReadFileBytes(FixturePath(fixture), bytes));
+            // What the translators' checker says is what the player shows.
+            EXPECT_EQ(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
+                                          static_cast<uint32_t>(bytes.size()), nullptr, nullptr),
+                      shown == shTranslation);
+            ExpectShown(Run(bytes), shown);
+            ASSERT_EQ(Calls.size(), 1u);
+            EXPECT_EQ(Calls[0].instance == module, shown == shOwn);
+        }
+    }
+
+    static std::vector<std::wstring> Damaged(std::initializer_list<const wchar_t*> names) {
+        std::vector<std::wstring> fixtures;
+        for (const wchar_t* name : names) fixtures.push_back(std::wstring(L"language\\") + name);
+        return fixtures;
+    }
+
     PlayerHost host;
     TempDirectory language;
     TempDirectory settings;
     HMODULE module = nullptr;
 };
 
-// Each kind of damage, and the mutants that once took the player down. Only
-// a module the reader passes is shown; all others give our own dialog.
-TEST_F(DamagedModule, EachGivesOurOwnDialogOrTheTranslationTheReaderPasses) {
-    const wchar_t* const refused[] = {
-        L"nt_headers_outside", L"section_table_outside", L"section_outside_file", L"sections_overlap",
-        L"resources_outside_section", L"headers_over_resources", L"cut_in_resources", L"cut_by_one_byte",
-        L"directory_outside", L"directory_count_huge", L"directory_loop", L"entry_kind", L"name_outside",
-        L"entries_swapped", L"entry_duplicated", L"data_entry_outside", L"dialog_data_outside",
-        L"strings_size_huge", L"no_dialog", L"several_languages", L"dialog_misaligned",
-        L"dialog_count_huge", L"dialog_cut_in_caption", L"dialog_cut_in_controls", L"dialog_version",
-        L"menu", L"dialog_class", L"message_box_font", L"foreign_class", L"ordinal_title",
-        L"picture_title", L"creation_data", L"string_outside"};
-    struct TCase {
-        std::wstring fixture;
-        TShown shown;
-    };
-    std::vector<TCase> cases = {{L"de", shTranslation}, {L"language\\plain_form", shTranslation}};
-    for (const wchar_t* name : refused) cases.push_back({std::wstring(L"language\\") + name, shOwn});
+TEST_F(DamagedModule, SoundTranslationsAreShown) {
+    ExpectEachShown({L"de", L"language\\plain_form"}, shTranslation);
+}
+
+TEST_F(DamagedModule, DamagedHeadersAndSectionsGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"nt_headers_outside", L"section_table_outside", L"section_outside_file",
+                             L"sections_overlap", L"resources_outside_section", L"headers_over_resources",
+                             L"cut_in_resources", L"cut_by_one_byte"}),
+                    shOwn);
+}
+
+TEST_F(DamagedModule, DamagedResourceDirectoriesGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"directory_outside", L"directory_count_huge", L"directory_loop", L"entry_kind",
+                             L"name_outside", L"entries_swapped", L"entry_duplicated", L"data_entry_outside",
+                             L"dialog_data_outside", L"strings_size_huge", L"several_languages"}),
+                    shOwn);
+}
+
+// Without dialog 1 the preferences still open: ours.
+TEST_F(DamagedModule, MissingOrRefusedDialogsAndStringsGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"no_dialog", L"dialog_misaligned", L"dialog_count_huge", L"dialog_cut_in_caption",
+                             L"dialog_cut_in_controls", L"dialog_version", L"menu", L"dialog_class",
+                             L"message_box_font", L"foreign_class", L"ordinal_title", L"picture_title",
+                             L"creation_data", L"string_outside"}),
+                    shOwn);
+}
+
+// The mutants the soak found taking the player down before.
+TEST_F(DamagedModule, MutantsThatOnceCrashedThePlayerGiveOurOwnDialog) {
+    std::vector<std::wstring> mutants;
     for (const std::wstring& name : EntriesIn(ProgramDirectory() + L"\\fixtures\\language"))
-        if (name.rfind(L"mutant_", 0) == 0) cases.push_back({L"language\\" + name, shOwn});
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(WideToAnsi(c.fixture));
-        std::string bytes;
-        ASSERT_TRUE(ReadFileBytes(FixturePath(c.fixture), bytes));
-        // What the translators' checker says is what the player shows.
-        EXPECT_EQ(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
-                                      static_cast<uint32_t>(bytes.size()), nullptr, nullptr),
-                  c.shown == shTranslation);
-        ExpectShown(Run(bytes), c.shown);
-        ASSERT_EQ(Calls.size(), 1u);
-        EXPECT_EQ(Calls[0].instance == module, c.shown == shOwn);
-    }
+        if (name.rfind(L"mutant_", 0) == 0) mutants.push_back(L"language\\" + name);
+    EXPECT_EQ(mutants.size(), 7u);
+    ExpectEachShown(mutants, shOwn);
 }
 
 // A translation that passes every check but that the platform will not build

@@ -244,6 +244,10 @@ bool WalkDirectory(TWalk& walk, uint32_t offset, uint32_t level, uint32_t type, 
 // be registered, and then the dialog does not open.
 const wchar_t* const kOwnClassNames[] = {L"button", L"edit", L"static", L"msctls_hotkey32",
                                          L"msctls_updown32", L"msctls_trackbar32"};
+// Larger fonts make no dialog that fits a screen, and the platform takes
+// minutes to draw sizes of thousands of points. 0x7FFF, which the platforms
+// read differently (one reads no font fields after it), is far above.
+constexpr WORD kMaxPointSize = 72;
 constexpr WORD kButtonOrdinal = 0x0080;
 constexpr WORD kStaticOrdinal = 0x0082;
 
@@ -307,7 +311,8 @@ bool CheckDialog(TCheck& check, uint32_t offset, uint32_t size) noexcept {
     if ((header.windowClass.isOrdinal || header.windowClass.length != 0) &&
         !Found(check, mfDialogClass, offset + FieldStart(header.windowClass)))
         return false;
-    if (header.hasFont && header.pointSize == 0x7FFF && !Found(check, mfDialogFont, offset + FieldEnd(header.title)))
+    if (header.hasFont && header.pointSize > kMaxPointSize &&
+        !Found(check, mfDialogFont, offset + FieldEnd(header.title)))
         return false;
     for (check.item = 1; check.item <= header.count; ++check.item) {
         TTemplateItem item;

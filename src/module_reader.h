@@ -45,7 +45,7 @@ enum TModuleFault : uint8_t {
     mfDialogVersion,         // signature 0xFFFF with a version other than 1
     mfDialogMenu,            // the dialog names a menu
     mfDialogClass,           // the dialog names a window class of its own
-    mfDialogFont,            // point size 0x7FFF: the platforms read the font fields differently
+    mfDialogFont,            // a point size above 72 (the platforms read 0x7FFF's font fields differently)
     mfControlClass,          // a class the plug-in's own dialog does not use
     mfControlTitleOrdinal,   // a title given as a resource number
     mfControlImageTitle,     // a picture static whose title names a picture to load

@@ -45,6 +45,8 @@ language_source_fixture(several_languages "// The same directives"
 language_source_fixture(menu "${caption}" "MENU 7\n${caption}")
 language_source_fixture(dialog_class "${caption}" "CLASS \"QuindleDialog\"\n${caption}")
 language_source_fixture(message_box_font "${font}" "FONT 32767, \"MS Shell Dlg\", 400, 0, 0")
+language_source_fixture(huge_font "${font}" "FONT 73, \"MS Shell Dlg\", 400, 0, 0")
+language_source_fixture(largest_font "${font}" "FONT 72, \"MS Shell Dlg\", 400, 0, 0")
 language_source_fixture(foreign_class "\"msctls_hotkey32\"" "\"SysListView32\"")
 language_source_fixture(ordinal_title "CONTROL \"\", IDC_BANNER," "CONTROL 1, IDC_BANNER,")
 language_source_fixture(picture_title "CONTROL \"\", IDC_BANNER," "CONTROL \"banner\", IDC_BANNER,")

@@ -105,11 +105,12 @@ const TFixture kFixtures[] = {
      }},
 };
 
-// Mutants (seed, number) that the soak found taking the player down before
-// the plug-in read its modules itself: at init (a directory's entry count, an
-// entry's offset, a data entry's size) and in config (bytes of dialog 1).
+// Mutants (seed, number) that the soak found taking the player down: before
+// the plug-in read its modules itself, at init (a directory's entry count, an
+// entry's offset, a data entry's size) and in config (bytes of dialog 1); and
+// once since, a font of 18199 points that kept config busy for 40 s.
 const uint64_t kFoundMutants[][2] = {
-    {1, 1218}, {1, 1798}, {1, 1835}, {1, 91}, {1, 183}, {1, 548}, {1, 1825},
+    {1, 1218}, {1, 1798}, {1, 1835}, {1, 91}, {1, 183}, {1, 548}, {1, 1825}, {2, 7602},
 };
 
 bool Write(const std::wstring& directory, const std::string& name, const std::string& bytes) {

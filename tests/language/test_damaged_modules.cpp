@@ -41,6 +41,25 @@ struct TSeen {
     std::wstring caption, title, maker, date;
 };
 
+void HookDialogBox(const LoadedPlugin& plugin) {
+    RealDialogBoxParamW = reinterpret_cast<DialogBoxParamWProc>(HookImport(
+        plugin.module, "user32.dll", "DialogBoxParamW", reinterpret_cast<void*>(RecordDialogBox)));
+    EXPECT_NE(RealDialogBoxParamW, nullptr);
+}
+
+// config, and what the dialog shows once it is ready; then Cancel.
+TSeen Configure(LoadedPlugin& plugin) {
+    TSeen seen;
+    seen.opened = RunDialog(plugin, [&](HWND dialog) {
+        seen.caption = WindowText(dialog);
+        seen.title = ItemText(dialog, IDC_TITLE);
+        seen.maker = ItemText(dialog, IDC_MAKER);
+        seen.date = ItemText(dialog, IDC_BUILD_DATE);
+        Click(dialog, IDCANCEL);
+    });
+    return seen;
+}
+
 std::wstring FixturePath(const std::wstring& name) {
     return ProgramDirectory() + L"\\fixtures\\" + name + L"\\gen_quindle.lng";
 }
@@ -63,22 +82,13 @@ protected:
 
     TSeen RunWithModuleInPlace() {
         Calls.clear();
-        TSeen seen;
         LoadedPlugin plugin;
         EXPECT_TRUE(plugin.Loaded());
-        if (!plugin.Loaded()) return seen;
+        if (!plugin.Loaded()) return TSeen();
         module = plugin.module;
-        RealDialogBoxParamW = reinterpret_cast<DialogBoxParamWProc>(HookImport(
-            plugin.module, "user32.dll", "DialogBoxParamW", reinterpret_cast<void*>(RecordDialogBox)));
-        EXPECT_NE(RealDialogBoxParamW, nullptr);
+        HookDialogBox(plugin);
         EXPECT_EQ(plugin.Init(host.Window()), 0);
-        seen.opened = RunDialog(plugin, [&](HWND dialog) {
-            seen.caption = WindowText(dialog);
-            seen.title = ItemText(dialog, IDC_TITLE);
-            seen.maker = ItemText(dialog, IDC_MAKER);
-            seen.date = ItemText(dialog, IDC_BUILD_DATE);
-            Click(dialog, IDCANCEL);
-        });
+        const TSeen seen = Configure(plugin);
         plugin.Quit();
         // The player still answers, through its own procedure again.
         EXPECT_EQ(SendMessageW(host.Window(), WM_WA_IPC, 9, 4321), EchoAnswer(WM_WA_IPC, 9, 4321));
@@ -130,7 +140,7 @@ protected:
 };
 
 TEST_F(DamagedModule, SoundTranslationsAreShown) {
-    ExpectEachShown({L"de", L"language\\plain_form"}, shTranslation);
+    ExpectEachShown({L"de", L"language\\plain_form", L"language\\largest_font"}, shTranslation);
 }
 
 TEST_F(DamagedModule, DamagedHeadersAndSectionsGiveOurOwnDialog) {
@@ -151,17 +161,18 @@ TEST_F(DamagedModule, DamagedResourceDirectoriesGiveOurOwnDialog) {
 TEST_F(DamagedModule, MissingOrRefusedDialogsAndStringsGiveOurOwnDialog) {
     ExpectEachShown(Damaged({L"no_dialog", L"dialog_misaligned", L"dialog_count_huge", L"dialog_cut_in_caption",
                              L"dialog_cut_in_controls", L"dialog_version", L"menu", L"dialog_class",
-                             L"message_box_font", L"foreign_class", L"ordinal_title", L"picture_title",
-                             L"creation_data", L"string_outside"}),
+                             L"message_box_font", L"huge_font", L"foreign_class", L"ordinal_title",
+                             L"picture_title", L"creation_data", L"string_outside"}),
                     shOwn);
 }
 
-// The mutants the soak found taking the player down before.
-TEST_F(DamagedModule, MutantsThatOnceCrashedThePlayerGiveOurOwnDialog) {
+// The mutants the soak found taking the player down: crashes before the
+// plug-in read its modules itself, and a font that kept config busy.
+TEST_F(DamagedModule, MutantsThatOnceTookThePlayerDownGiveOurOwnDialog) {
     std::vector<std::wstring> mutants;
     for (const std::wstring& name : EntriesIn(ProgramDirectory() + L"\\fixtures\\language"))
         if (name.rfind(L"mutant_", 0) == 0) mutants.push_back(L"language\\" + name);
-    EXPECT_EQ(mutants.size(), 7u);
+    EXPECT_EQ(mutants.size(), 8u);
     ExpectEachShown(mutants, shOwn);
 }
 
@@ -176,21 +187,12 @@ TEST_F(DamagedModule, DialogThePlatformCannotBuildGivesWayToOurOwn) {
     EXPECT_TRUE(WriteFileBytes(language / L"gen_quindle.lng", bytes));
     LoadedPlugin plugin;
     ASSERT_TRUE(plugin.Loaded());
-    RealDialogBoxParamW = reinterpret_cast<DialogBoxParamWProc>(HookImport(
-        plugin.module, "user32.dll", "DialogBoxParamW", reinterpret_cast<void*>(RecordDialogBox)));
+    HookDialogBox(plugin);
     plugin.Init(host.Window());
     for (int opening = 0; opening < 2; ++opening) {
         SCOPED_TRACE(opening);
         Calls.clear();
-        TSeen seen;
-        seen.opened = RunDialog(plugin, [&](HWND dialog) {
-            seen.caption = WindowText(dialog);
-            seen.title = ItemText(dialog, IDC_TITLE);
-            seen.maker = ItemText(dialog, IDC_MAKER);
-            seen.date = ItemText(dialog, IDC_BUILD_DATE);
-            Click(dialog, IDCANCEL);
-        });
-        ExpectShown(seen, shOwn);
+        ExpectShown(Configure(plugin), shOwn);
         ASSERT_EQ(Calls.size(), opening == 0 ? 2u : 1u);
         if (opening == 0) {
             EXPECT_NE(Calls[0].instance, plugin.module);

@@ -74,6 +74,7 @@ std::string PlatformResource(const std::wstring& file, LPCWSTR type, WORD id) {
 TEST(ModuleReader, SoundModulesPassAndTheirResourcesLieWhereThePlatformFindsThem) {
     const std::wstring files[] = {ProgramDirectory() + L"\\fixtures\\de\\gen_quindle.lng",
                                   ProgramDirectory() + L"\\fixtures\\language\\plain_form\\gen_quindle.lng",
+                                  ProgramDirectory() + L"\\fixtures\\language\\largest_font\\gen_quindle.lng",
                                   LoadedPlugin::DefaultPath()};
     for (const std::wstring& file : files) {
         SCOPED_TRACE(WideToAnsi(file));
@@ -123,6 +124,7 @@ TEST(ModuleReader, EachFaultIsNamedWithItsPlace) {
         {L"menu", {{mfDialogMenu, 0, 0}}},
         {L"dialog_class", {{mfDialogClass, 0, 0}}},
         {L"message_box_font", {{mfDialogFont, 0, 0}}},
+        {L"huge_font", {{mfDialogFont, 0, 0}}},
         {L"foreign_class", {{mfControlClass, 9, 22}}},
         {L"ordinal_title", {{mfControlTitleOrdinal, 1, 11}}},
         {L"picture_title", {{mfControlImageTitle, 1, 11}}},

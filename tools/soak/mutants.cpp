@@ -166,14 +166,16 @@ bool StartWorker(HANDLE shared, int index, TWorkerProcess& worker) {
     return true;
 }
 
-// Two workers per processor the soak may use: under Wine they spend much of
-// each dialog waiting for the Wine server.
+// Two workers per processor the soak may use, as they spend much of each
+// dialog waiting for the Wine server; but no more than 8, as that one server,
+// serving all of them in turn, sets the pace (3000 mutants took 120 s on 2
+// processors and 105 to 117 s with 4, 8 or 30 workers on 15).
 int DefaultWorkers() {
     DWORD_PTR process = 0, system = 0;
     if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 2;
     int count = 0;
     for (; process; process &= process - 1) ++count;
-    return 2 * std::max(1, count);
+    return std::min(8, 2 * std::max(1, count));
 }
 
 struct TFinding {

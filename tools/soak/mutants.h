@@ -13,7 +13,7 @@ struct TMutantOptions {
     uint64_t seed = 1;
     uint64_t first = 0;  // the number of the first mutant
     int count = 0;
-    int workers = 0;     // 0: two per processor the process may use
+    int workers = 0;     // 0: two per processor the process may use, at most 8
 };
 
 // The translations the build made (lang/<code>/gen_quindle.lng beside bin/).

@@ -89,8 +89,10 @@ bool ReadModuleFile(const TText& path, TModuleFile& file) noexcept {
     if (!file.bytes) return false;
     BYTE* bytes = static_cast<BYTE*>(file.bytes.get());
     DWORD read = 0;
-    for (DWORD done = 0; done < file.size; done += read)
-        if (!ReadFile(file.handle.get(), bytes + done, file.size - done, &read, nullptr) || read == 0) return false;
+    for (DWORD done = 0; done < file.size; done += read) {
+        if (!ReadFile(file.handle.get(), bytes + done, file.size - done, &read, nullptr) || read == 0)
+            return false;
+    }
     return true;
 }
 

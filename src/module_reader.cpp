@@ -265,7 +265,8 @@ bool NameIs(const TTemplateReader& in, const TTemplateName& name, const wchar_t*
 }
 
 bool IsOwnClass(const TTemplateReader& in, const TTemplateName& windowClass) noexcept {
-    if (windowClass.isOrdinal) return windowClass.ordinal >= kButtonOrdinal && windowClass.ordinal <= kStaticOrdinal;
+    if (windowClass.isOrdinal)
+        return windowClass.ordinal >= kButtonOrdinal && windowClass.ordinal <= kStaticOrdinal;
     for (const wchar_t* name : kOwnClassNames)
         if (NameIs(in, windowClass, name)) return true;
     return false;
@@ -281,7 +282,9 @@ bool IsPictureStatic(const TTemplateReader& in, const TTemplateItem& item) noexc
 }
 
 // Where a field starts: an ordinal's marker comes before its number.
-uint32_t FieldStart(const TTemplateName& name) noexcept { return name.isOrdinal ? name.offset - 2 : name.offset; }
+uint32_t FieldStart(const TTemplateName& name) noexcept {
+    return name.isOrdinal ? name.offset - 2 : name.offset;
+}
 uint32_t FieldEnd(const TTemplateName& name) noexcept {
     return name.isOrdinal ? name.offset + 2 : name.offset + 2 * (name.length + 1);
 }
@@ -304,7 +307,8 @@ bool CheckDialog(TCheck& check, uint32_t offset, uint32_t size) noexcept {
     BeginTemplate(in, check.bytes + offset, size);
     TTemplateHeader header;
     if (!ReadTemplateHeader(in, header)) return EndsEarly(check, in, offset);
-    if (!header.extended && HIWORD(header.style) == 0xFFFF && !Found(check, mfDialogVersion, offset)) return false;
+    if (!header.extended && HIWORD(header.style) == 0xFFFF && !Found(check, mfDialogVersion, offset))
+        return false;
     if ((header.menu.isOrdinal || header.menu.length != 0) &&
         !Found(check, mfDialogMenu, offset + FieldStart(header.menu)))
         return false;
@@ -319,7 +323,8 @@ bool CheckDialog(TCheck& check, uint32_t offset, uint32_t size) noexcept {
         const bool read = ReadTemplateItem(in, header, item);
         check.id = item.id;
         if (!read) return EndsEarly(check, in, offset);
-        if (!IsOwnClass(in, item.windowClass) && !Found(check, mfControlClass, offset + FieldStart(item.windowClass)))
+        if (!IsOwnClass(in, item.windowClass) &&
+            !Found(check, mfControlClass, offset + FieldStart(item.windowClass)))
             return false;
         if (item.title.isOrdinal) {
             if (!Found(check, mfControlTitleOrdinal, offset + FieldStart(item.title))) return false;
@@ -327,7 +332,8 @@ bool CheckDialog(TCheck& check, uint32_t offset, uint32_t size) noexcept {
                    !Found(check, mfControlImageTitle, offset + item.title.offset)) {
             return false;
         }
-        if (item.extraLength != 0 && !Found(check, mfControlCreationData, offset + FieldEnd(item.title))) return false;
+        if (item.extraLength != 0 && !Found(check, mfControlCreationData, offset + FieldEnd(item.title)))
+            return false;
     }
     return true;
 }

@@ -26,7 +26,7 @@ enum TModuleFault : uint8_t {
     mfSectionTableOutside,   // more than 96 sections, or the section table reaches past the end
     mfSectionOutsideFile,    // item: a section whose raw data reaches past the end
     mfSectionsOverlap,       // item: a section whose addresses overlap an earlier one's
-    mfResourcesOutsideSection, // the resource directory is not wholly inside one section, or lies in the headers
+    mfResourcesOutsideSection, // the resource directory not wholly in one section, or in the headers
     // The resource directory tree.
     mfDirectoryOutside,      // a directory or its entries reach outside the resource directory
     mfTooManyResources,      // more directories or entries than a module needs

@@ -37,7 +37,6 @@ struct TWorkerState {
     volatile LONG mutant;  // the one being run, -1 for none
     volatile LONG phase;
     volatile LONG beat;    // moves at every step
-    volatile LONG fault;   // the exception that ended the worker
 };
 
 // Shared by the soak and its workers; one outcome per mutant follows.
@@ -58,9 +57,9 @@ void Step(TPhase phase) {
     InterlockedIncrement(&Self->beat);
 }
 
-// A fault ends the worker at once, its exception left for the soak to report.
+// A fault ends the worker at once, with its exception as the exit code, and
+// without the platform's crash handling, which takes seconds.
 LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) noexcept {
-    Self->fault = static_cast<LONG>(fault->ExceptionRecord->ExceptionCode);
     TerminateProcess(GetCurrentProcess(), fault->ExceptionRecord->ExceptionCode);
     return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -178,6 +177,13 @@ int DefaultWorkers() {
     return std::min(8, 2 * std::max(1, count));
 }
 
+struct TWorkerEnd {
+    LONG mutant;  // the index of the mutant it was running
+    LONG phase;
+    DWORD code;   // its exit code: the exception, or 0xDEAD when the soak ended a hang
+    bool hang;
+};
+
 struct TFinding {
     int rank;  // crashes and hangs first, then disagreements, then the rest
     uint64_t number;
@@ -259,7 +265,7 @@ int SoakMutants(const TMutantOptions& options) {
     const DWORD start = GetTickCount();
     std::vector<TWorkerProcess> running(workers);
     int startFailures = 0;
-    std::vector<std::pair<uint64_t, std::string>> crashes;  // index, how
+    std::vector<TWorkerEnd> ends;  // the workers that a mutant took down
     for (int w = 0; w < workers; ++w)
         if (!StartWorker(shared, w, running[w])) ++startFailures;
     for (;;) {
@@ -276,15 +282,11 @@ int SoakMutants(const TMutantOptions& options) {
                 const LONG index = state.mutant;
                 if (index >= 0) {
                     campaign->outcomes[index] = worker.killed ? ocHang : ocCrash;
-                    char how[96];
-                    std::snprintf(how, sizeof how, "%s in %s (exit 0x%08lX)", worker.killed ? "hang" : "crash",
-                                  kPhaseNames[state.phase], code);
-                    crashes.push_back({static_cast<uint64_t>(index), how});
+                    ends.push_back({index, state.phase, code, worker.killed});
                     state.mutant = -1;
                 } else if (code != 0) {
                     ++startFailures;
                 }
-                state.fault = 0;
                 if (campaign->next < campaign->count && startFailures < 3 && StartWorker(shared, w, worker))
                     alive = true;
                 continue;
@@ -333,10 +335,13 @@ int SoakMutants(const TMutantOptions& options) {
         }
         if (outcome == ocNoDialog) problem = "config opened no dialog";
         if (outcome == ocNotRun) problem = "not run";
-        if (outcome == ocCrash || outcome == ocHang) {
+        for (const TWorkerEnd& end : ends) {
+            if (end.mutant != index) continue;
+            char how[96];
+            std::snprintf(how, sizeof how, "%s in %s (exit 0x%08lX)", end.hang ? "hang" : "crash",
+                          kPhaseNames[end.phase], end.code);
+            problem = how;
             rank = 0;
-            for (const auto& crash : crashes)
-                if (crash.first == static_cast<uint64_t>(index)) problem = crash.second;
         }
         // The plug-in shows the translation exactly when the reader passes it.
         const bool disagrees = (outcome == ocOwn && !refused) ||
@@ -348,7 +353,8 @@ int SoakMutants(const TMutantOptions& options) {
             rank = std::min(rank, 1);
         }
         if (!problem.empty())
-            findings.push_back({rank, number, problem + ": " + MutationKindName(mutant.kind) + ", " + mutant.what});
+            findings.push_back(
+                {rank, number, problem + ": " + MutationKindName(mutant.kind) + ", " + mutant.what});
     }
     std::stable_sort(findings.begin(), findings.end(),
                      [](const TFinding& a, const TFinding& b) { return a.rank < b.rank; });
@@ -362,9 +368,7 @@ int SoakMutants(const TMutantOptions& options) {
     for (int kind = 0; kind < mkKindCount; ++kind) row(MutationKindName(kind), byKind[kind]);
     row("all", total);
     int crashesIn[4] = {};
-    for (const auto& crash : crashes)
-        for (int phase = 0; phase < 4; ++phase)
-            if (crash.second.find(std::string(" in ") + kPhaseNames[phase] + " ") != std::string::npos) ++crashesIn[phase];
+    for (const TWorkerEnd& end : ends) ++crashesIn[end.phase];
     std::printf("  crashes and hangs by step: start %d, init %d, config %d, quit %d\n", crashesIn[0], crashesIn[1],
                 crashesIn[2], crashesIn[3]);
     std::printf("  %d mutants in %.1f s (%.1f ms each on %d workers)\n", options.count, spent / 1000.0,

@@ -4,7 +4,9 @@
 #   ./build.sh test [ARGS] build, then run the whole test suite (CTest, in parallel);
 #                          ARGS go to CTest (-R Dialog runs the cases whose names match)
 #   ./build.sh bench       build, then run the message-cost benchmark
-#   ./build.sh soak        build, then run the soak (about a minute; at most 4)
+#   ./build.sh soak [ARGS] build, then run the soak (a few minutes): ARGS go to tools/soak, e.g.
+#                          --starts 0 --dialogs 0 --cycles 0 --mutants-seed 7 --mutants 100000
+#                          for a longer campaign of damaged translations only (CI: seed 1, 3000)
 #   ./build.sh build       build only (dist/gen_quindle.dll)
 #   ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng)
 #   ./build.sh lngcheck FILE.lng...
@@ -119,5 +121,5 @@ case "$cmd" in
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
   dist)  ensure_tools osslsigncode; make_release ;;
-  *) sed -n '2,22p' "$0"; exit 2 ;;
+  *) sed -n '2,24p' "$0"; exit 2 ;;
 esac

@@ -1,5 +1,6 @@
 #include "modinfo.h"
 
+#include "module_reader.h"
 #include "plugin.h"
 #include "resource.h"
 #include "scoped.h"
@@ -69,85 +70,48 @@ TDirectiveKind NextDirective(const wchar_t*& at) noexcept {
 
 namespace {
 
-// Committed, readable memory from `start` for `size` bytes.
-bool MemoryReadable(const BYTE* start, DWORD size) noexcept {
-    const uintptr_t first = reinterpret_cast<uintptr_t>(start);
-    if (size > UINTPTR_MAX - first) return false;
-    const uintptr_t end = first + size;
-    uintptr_t at = first;
-    while (at < end) {
-        MEMORY_BASIC_INFORMATION info;
-        if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof(info)) != sizeof(info)) return false;
-        if (info.State != MEM_COMMIT || (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0) return false;
-        at = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
-    }
-    return true;
-}
-
-// The data of a resource that the module has, or null when its data is not
-// all readable.
-const BYTE* ReadableResource(HMODULE module, const wchar_t* type, UINT id, DWORD& size) noexcept {
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    size = found ? SizeofResource(module, found) : 0;
-    const BYTE* data = found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
-    return data && MemoryReadable(data, size) ? data : nullptr;
-}
-
-// Whether the platform's dialog and string routines can read every resource
-// that the plug-in takes from the module. A cut or damaged file can declare
-// resources beyond its end, and those routines would read past the mapping
-// and take the player down. A resource the module lacks is no fault: the
-// readers do without it.
-bool TranslationReadable(HMODULE module) noexcept {
+// The module file as read from disk, and the handle that keeps writers and
+// deleters out until the platform has mapped the very bytes that were checked.
+struct TModuleFile {
+    ScopedHandle handle;
+    ScopedHeapBlock bytes;
     DWORD size = 0;
-    if (FindResourceW(module, MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG) &&
-        !ReadableResource(module, RT_DIALOG, IDD_PREFERENCES, size))
-        return false;
-    if (!FindResourceW(module, MAKEINTRESOURCEW(1), RT_STRING)) return true;
-    // Entries 0 to 15: sixteen counted texts, each inside the block.
-    const BYTE* block = ReadableResource(module, RT_STRING, 1, size);
-    if (!block) return false;
-    DWORD at = 0;
-    for (int entry = 0; entry < 16; ++entry) {
-        if (size - at < 2) return false;
-        const DWORD length = block[at] | (block[at + 1] << 8);
-        at += 2;
-        if ((size - at) / 2 < length) return false;
-        at += length * 2;
-    }
-    return true;
-}
+};
 
-uint32_t LittleEndian(const BYTE* at, int bytes) noexcept {
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | at[i];
-    return value;
-}
-
-// Whether the module file holds all of its sections: a file cut short still
-// loads, and its resources then end in memory the file never filled.
-bool ModuleFileComplete(const TText& path) noexcept {
-    auto file = ScopedFileHandle(CreateFileW(path.Chars(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                             OPEN_EXISTING, 0, nullptr));
-    if (!file) return false;
-    const DWORD fileSize = GetFileSize(file.get(), nullptr);
-    BYTE headers[4096];
+bool ReadModuleFile(const TText& path, TModuleFile& file) noexcept {
+    file.handle = ScopedFileHandle(
+        CreateFileW(path.Chars(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.handle) return false;
+    DWORD high = 0;
+    file.size = GetFileSize(file.handle.get(), &high);
+    if (high != 0 || file.size > kMaxLanguageModuleSize) return false;
+    file.bytes.reset(HeapAlloc(GetProcessHeap(), 0, file.size ? file.size : 1));
+    if (!file.bytes) return false;
+    BYTE* bytes = static_cast<BYTE*>(file.bytes.get());
     DWORD read = 0;
-    if (fileSize == INVALID_FILE_SIZE || !ReadFile(file.get(), headers, sizeof(headers), &read, nullptr))
-        return false;
-    if (read < 0x40) return false;
-    const uint32_t pe = LittleEndian(headers + 0x3C, 4);
-    if (pe > read - 24) return false;
-    const uint32_t sectionCount = LittleEndian(headers + pe + 6, 2);
-    const uint32_t sections = pe + 24 + LittleEndian(headers + pe + 20, 2);
-    if (sections > read || (read - sections) / 40 < sectionCount) return false;
-    for (uint32_t i = 0; i < sectionCount; ++i) {
-        const BYTE* section = headers + sections + i * 40;
-        const uint32_t rawSize = LittleEndian(section + 16, 4);
-        const uint32_t rawStart = LittleEndian(section + 20, 4);
-        if (rawSize != 0 && (rawStart > fileSize || fileSize - rawStart < rawSize)) return false;
+    for (DWORD done = 0; done < file.size; done += read) {
+        if (!ReadFile(file.handle.get(), bytes + done, file.size - done, &read, nullptr) || read == 0)
+            return false;
     }
     return true;
+}
+
+// The module at `path`, loaded as data once its bytes have passed every
+// check. Checked as read from disk, not as mapped: the exact size tells a cut
+// file, and a copy of our own cannot change or vanish under the reader.
+HMODULE LoadCheckedModule(const TText& path) noexcept {
+    TModuleFile file;
+    if (!ReadModuleFile(path, file) ||
+        !CheckLanguageModule(static_cast<const BYTE*>(file.bytes.get()), file.size, nullptr, nullptr))
+        return nullptr;
+    HMODULE module = LoadLibraryExW(path.Chars(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    // A module already loaded to run comes back as that image, laid out by
+    // addresses rather than as the file that was checked.
+    if (module && (reinterpret_cast<ULONG_PTR>(module) & 1) == 0) {
+        FreeLibrary(module);
+        return nullptr;
+    }
+    return module;
 }
 
 }  // namespace
@@ -166,13 +130,9 @@ void LoadLanguageModule() noexcept {
                                : FormatText(L"%s\\%s", {directory, TText(kLanguageModuleName)});
         if (!path.IsEmpty() && FileExists(path)) {
             SetErrorMode(SEM_FAILCRITICALERRORS);
-            translation = LoadLibraryExW(path.Chars(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+            translation = LoadCheckedModule(path);
             // 0, not the mode before: the player's critical-error boxes show again, as always after us.
             SetErrorMode(0);
-            if (translation && (!ModuleFileComplete(path) || !TranslationReadable(translation))) {
-                FreeLibrary(translation);
-                translation = nullptr;
-            }
         }
     }
     State.OwnsStringModule = translation != nullptr;
@@ -181,6 +141,12 @@ void LoadLanguageModule() noexcept {
 
 void FreeLanguageModule() noexcept {
     if (State.OwnsStringModule) FreeLibrary(State.StringModule);
+}
+
+void UseOwnResources() noexcept {
+    FreeLanguageModule();
+    State.OwnsStringModule = FALSE;
+    State.StringModule = Plugin.hDllInstance;
 }
 
 bool SameDirectives(const TText& format, const TText& reference) noexcept {

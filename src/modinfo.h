@@ -23,8 +23,12 @@ struct TStringFileInfoW {
     TText LanguageID;
 };
 
+// Takes gen_quindle.lng from the player's language directory when its bytes
+// pass every check of module_reader.h; otherwise our own resources serve.
 void LoadLanguageModule() noexcept;
 void FreeLanguageModule() noexcept;
+// Gives the translation up for the rest of the run: our own resources serve.
+void UseOwnResources() noexcept;
 
 // A string-table entry of StringModule, used as a format. An entry of a
 // language module whose directives differ from those of our own entry gives

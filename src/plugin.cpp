@@ -71,7 +71,15 @@ HWND DialogOwner() noexcept {
 }  // namespace
 
 void PluginConfig() noexcept {
-    DialogBoxParamW(State.StringModule, MAKEINTRESOURCEW(1), DialogOwner(), PrefsDlgProc, 0);
+    const HWND owner = DialogOwner();
+    if (DialogBoxParamW(State.StringModule, MAKEINTRESOURCEW(1), owner, PrefsDlgProc, 0) != -1 ||
+        !State.OwnsStringModule)
+        return;
+    // The platform could not build the translated dialog, though it passed
+    // every check (a window style it refuses, say): the translation is given
+    // up, and ours opens with our own texts.
+    UseOwnResources();
+    DialogBoxParamW(State.StringModule, MAKEINTRESOURCEW(1), owner, PrefsDlgProc, 0);
 }
 
 void PluginQuit() noexcept {

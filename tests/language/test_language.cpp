@@ -1,7 +1,8 @@
 // The language module as the player meets it: looked up in the player's
 // language directory at init, used for the dialog, freed at quit. The
 // plug-in's calls of LoadLibraryExW, SetErrorMode, FreeLibrary and
-// DialogBoxParamW are recorded (and the dialog is not run).
+// DialogBoxParamW are recorded (and the dialog is not run, but reported as
+// closed).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,7 +55,7 @@ UINT WINAPI RecordSetErrorMode(UINT mode) {
 
 INT_PTR WINAPI RecordDialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND, DLGPROC, LPARAM) {
     Dialogs.push_back({instance, reinterpret_cast<ULONG_PTR>(name)});
-    return -1;
+    return 0;
 }
 
 template <typename Proc>
@@ -230,8 +231,8 @@ TEST_F(LanguageModule, FileThatIsNotAModuleLeavesOwnResourcesAndErrorModeZero) {
     AnswerDirectory(Fixture(L"not_a_module"));
     RealSetErrorMode(SEM_NOGPFAULTERRORBOX);
     plugin.Init(host.Window());
-    ASSERT_EQ(Loads.size(), 1u);
-    EXPECT_EQ(Loads[0].result, nullptr);
+    // Its bytes are read and refused: it is not even handed to the platform.
+    EXPECT_TRUE(Loads.empty());
     EXPECT_EQ(ErrorModes, (std::vector<UINT>{SEM_FAILCRITICALERRORS, 0}));
     EXPECT_EQ(GetErrorMode(), 0u);
     plugin.Config();

@@ -2,82 +2,40 @@
 
 #include <commctrl.h>
 
-#include <cstring>
 #include <cwctype>
+
+const char* TemplateFieldName(TTemplateField field) {
+    switch (field) {
+    case tfHeader: return "header";
+    case tfHelpId: case tfItemHelpId: return "help id";
+    case tfExStyle: case tfItemExStyle: return "extended style";
+    case tfStyle: case tfItemStyle: return "style";
+    case tfCount: return "control count";
+    case tfPosition: case tfItemPosition: return "position";
+    case tfSize: return "size";
+    case tfMenu: return "menu";
+    case tfClass: case tfItemClass: return "class";
+    case tfCaption: return "caption";
+    case tfFontSize: return "font size";
+    case tfFontWeight: return "font weight";
+    case tfFontItalic: return "font italic";
+    case tfFontCharset: return "font character set";
+    case tfFontFace: return "font face";
+    case tfItemAlignment: return "alignment";
+    case tfItemId: return "id";
+    case tfItemTitle: return "title";
+    case tfItemCreationData: return "creation data";
+    }
+    return "field";
+}
 
 namespace {
 
-// Reads little-endian fields from a byte range; every read checks the range
-// first, and the first failure is kept.
-class ByteReader {
-public:
-    ByteReader(const BYTE* data, size_t size) : data_(data), size_(size) {}
-
-    bool Failed() const { return failed_; }
-    const std::string& Error() const { return error_; }
-    size_t Offset() const { return offset_; }
-
-    bool Read(void* target, size_t length, const char* what) {
-        if (failed_) return false;
-        if (length > size_ - offset_) return Fail(what, "ends early");
-        std::memcpy(target, data_ + offset_, length);
-        offset_ += length;
-        return true;
-    }
-    WORD Word(const char* what) { WORD v = 0; Read(&v, sizeof v, what); return v; }
-    DWORD Dword(const char* what) { DWORD v = 0; Read(&v, sizeof v, what); return v; }
-    short Short(const char* what) { short v = 0; Read(&v, sizeof v, what); return v; }
-    BYTE Byte(const char* what) { BYTE v = 0; Read(&v, sizeof v, what); return v; }
-
-    // A text of UTF-16 units ending in a zero unit.
-    std::wstring Text(const char* what) {
-        std::wstring text;
-        for (;;) {
-            WORD unit = Word(what);
-            if (failed_ || unit == 0) return text;
-            text.push_back(static_cast<wchar_t>(unit));
-        }
-    }
-
-    // 0xFFFF and an ordinal, or a text; one zero word is the empty text.
-    TemplateName Name(const char* what) {
-        TemplateName name;
-        size_t start = offset_;
-        WORD first = Word(what);
-        if (failed_) return name;
-        if (first == 0xFFFF) {
-            name.isOrdinal = true;
-            name.ordinal = Word(what);
-            return name;
-        }
-        offset_ = start;
-        name.text = Text(what);
-        return name;
-    }
-
-    void Skip(size_t length, const char* what) {
-        if (failed_) return;
-        if (length > size_ - offset_) { Fail(what, "ends early"); return; }
-        offset_ += length;
-    }
-
-    // Items start on a 32-bit boundary from the template's start.
-    void AlignToDword(const char* what) { Skip((4 - offset_ % 4) % 4, what); }
-
-private:
-    bool Fail(const char* what, const char* how) {
-        failed_ = true;
-        error_ = std::string(what) + " " + how + " at offset " + std::to_string(offset_) +
-                 " of " + std::to_string(size_);
-        return false;
-    }
-
-    const BYTE* data_;
-    size_t size_;
-    size_t offset_ = 0;
-    bool failed_ = false;
-    std::string error_;
-};
+std::string Describe(const TTemplateReader& in) {
+    std::string what = TemplateFieldName(in.failedField);
+    if (in.item >= 0) what = "control " + std::to_string(in.item + 1) + " " + what;
+    return what + " ends early at offset " + std::to_string(in.failedAt) + " of " + std::to_string(in.size);
+}
 
 std::string Narrow(const std::wstring& text) {
     std::string out;
@@ -85,32 +43,12 @@ std::string Narrow(const std::wstring& text) {
     return out;
 }
 
-std::string ItemLabel(size_t index, const char* field) {
-    return "control " + std::to_string(index + 1) + " " + field;
-}
-
-void ReadItem(ByteReader& in, bool extended, size_t index, DialogItem& item) {
-    in.AlignToDword(ItemLabel(index, "alignment").c_str());
-    if (extended) {
-        item.helpId = in.Dword(ItemLabel(index, "help id").c_str());
-        item.exStyle = in.Dword(ItemLabel(index, "extended style").c_str());
-        item.style = in.Dword(ItemLabel(index, "style").c_str());
-    } else {
-        item.style = in.Dword(ItemLabel(index, "style").c_str());
-        item.exStyle = in.Dword(ItemLabel(index, "extended style").c_str());
-    }
-    std::string place = ItemLabel(index, "position");
-    item.x = in.Short(place.c_str());
-    item.y = in.Short(place.c_str());
-    item.cx = in.Short(place.c_str());
-    item.cy = in.Short(place.c_str());
-    std::string id = ItemLabel(index, "id");
-    item.id = extended ? in.Dword(id.c_str()) : in.Word(id.c_str());
-    item.windowClass = in.Name(ItemLabel(index, "class").c_str());
-    item.title = in.Name(ItemLabel(index, "title").c_str());
-    std::string extra = ItemLabel(index, "creation data");
-    item.extraLength = in.Word(extra.c_str());
-    in.Skip(item.extraLength, extra.c_str());
+TemplateName NameOf(const TTemplateReader& in, const TTemplateName& name) {
+    TemplateName out;
+    out.isOrdinal = name.isOrdinal;
+    out.ordinal = name.ordinal;
+    for (uint32_t i = 0; i < name.length; ++i) out.text.push_back(TemplateTextUnit(in, name, i));
+    return out;
 }
 
 }  // namespace
@@ -118,48 +56,53 @@ void ReadItem(ByteReader& in, bool extended, size_t index, DialogItem& item) {
 bool ReadDialogTemplate(const void* data, size_t size, DialogTemplate& out, std::string& error) {
     out = DialogTemplate{};
     error.clear();
-    if (data == nullptr) size = 0;
-    ByteReader in(static_cast<const BYTE*>(data), size);
-
-    // An extended template starts with version 1 and signature 0xFFFF.
-    WORD first = in.Word("header");
-    WORD second = in.Word("header");
-    if (in.Failed()) { error = in.Error(); return false; }
-    out.extended = first == 1 && second == 0xFFFF;
-    if (out.extended) {
-        out.version = first;
-        out.signature = second;
-        out.helpId = in.Dword("help id");
-        out.exStyle = in.Dword("extended style");
-        out.style = in.Dword("style");
-    } else {
-        out.style = MAKELONG(first, second);
-        out.exStyle = in.Dword("extended style");
+    TTemplateReader in;
+    BeginTemplate(in, data, static_cast<uint32_t>(size));
+    TTemplateHeader header;
+    if (!ReadTemplateHeader(in, header)) {
+        error = Describe(in);
+        return false;
     }
-    out.count = in.Word("control count");
-    out.x = in.Short("position");
-    out.y = in.Short("position");
-    out.cx = in.Short("size");
-    out.cy = in.Short("size");
-    out.menu = in.Name("menu");
-    out.windowClass = in.Name("class");
-    out.title.text = in.Text("caption");  // the caption is never an ordinal
-    out.hasFont = (out.style & DS_SETFONT) != 0;
-    if (out.hasFont) {
-        out.pointSize = in.Word("font size");
-        if (out.extended) {
-            out.weight = in.Word("font weight");
-            out.italic = in.Byte("font italic");
-            out.charset = in.Byte("font character set");
+    out.extended = header.extended;
+    out.version = header.version;
+    out.signature = header.signature;
+    out.helpId = header.helpId;
+    out.exStyle = header.exStyle;
+    out.style = header.style;
+    out.count = header.count;
+    out.x = header.x;
+    out.y = header.y;
+    out.cx = header.cx;
+    out.cy = header.cy;
+    out.menu = NameOf(in, header.menu);
+    out.windowClass = NameOf(in, header.windowClass);
+    out.title = NameOf(in, header.title);
+    out.hasFont = header.hasFont;
+    out.pointSize = header.pointSize;
+    out.weight = header.weight;
+    out.italic = header.italic;
+    out.charset = header.charset;
+    out.face = NameOf(in, header.face).text;
+    for (size_t i = 0; i < out.count; ++i) {
+        TTemplateItem read;
+        if (!ReadTemplateItem(in, header, read)) {
+            error = Describe(in);
+            return false;
         }
-        out.face = in.Text("font face");
-    }
-    for (size_t i = 0; i < out.count && !in.Failed(); ++i) {
         DialogItem item;
-        ReadItem(in, out.extended, i, item);
-        if (!in.Failed()) out.items.push_back(item);
+        item.helpId = read.helpId;
+        item.exStyle = read.exStyle;
+        item.style = read.style;
+        item.x = read.x;
+        item.y = read.y;
+        item.cx = read.cx;
+        item.cy = read.cy;
+        item.id = read.id;
+        item.windowClass = NameOf(in, read.windowClass);
+        item.title = NameOf(in, read.title);
+        item.extraLength = read.extraLength;
+        out.items.push_back(item);
     }
-    if (in.Failed()) { error = in.Error(); return false; }
     return true;
 }
 

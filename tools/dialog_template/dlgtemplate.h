@@ -1,12 +1,14 @@
-// Reads dialog templates (the extended DLGTEMPLATEEX form and the plain
-// DLGTEMPLATE form) from their bytes, and checks a translation's template
-// against the plug-in's own.
+// Dialog templates as the tests and tools see them: read by the plug-in's own
+// reader (src/template_reader.h) into plain records, and a translation's
+// template checked against the plug-in's own.
 #pragma once
 #include <windows.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "template_reader.h"
 
 // A menu, class or title field: an ordinal (0xFFFF then a number) or a text.
 // A menu or class field of one zero word reads as the empty text.
@@ -52,6 +54,9 @@ struct DialogTemplate {
 // what was cut short or malformed, and at which byte offset; `out` is then
 // incomplete. Never reads outside the given bytes.
 bool ReadDialogTemplate(const void* data, size_t size, DialogTemplate& out, std::string& error);
+
+// The field as an error text names it: "font face", "creation data", ...
+const char* TemplateFieldName(TTemplateField field);
 
 // The class name of a template's class field, with the predefined ordinals
 // (0x0080 to 0x0085) given their names: "Button", "Edit", "Static", ...

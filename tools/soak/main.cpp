@@ -1,8 +1,13 @@
 // quindle_soak: the plug-in used long and hard in one process, as the player
 // would, checking by what the platform reports that every run leaves nothing
 // behind: no timer, window, class, hot key, font, icon, bitmap, handle or
-// heap block.
+// heap block. Then damaged translations, each through init, config and quit
+// in worker processes (mutants.h): no crash, no hang, and always the
+// translation or our own dialog shown.
 //   quindle_soak [DLL] [--starts N] [--dialogs N] [--cycles N] [--seconds S]
+//                [--mutants N] [--mutants-seed S] [--mutant NUMBER]
+//                [--mutant-workers N] [--translation FILE]...
+// --mutant NUMBER runs that one mutant only, as a finding's replay line does.
 // Exit code 0 when every check held.
 #include <windows.h>
 #include <psapi.h>
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "mutants.h"
 #include "player_folder.h"
 #include "player_host.h"
 #include "resource.h"
@@ -319,6 +325,10 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring dll = LoadedPlugin::DefaultPath();
     int starts = 5000, dialogs = 1000, cycles = 1000;
     DWORD seconds = 240;
+    TMutantOptions mutants;
+    mutants.count = 3000;
+    uintptr_t workerShared = 0;
+    int worker = -1;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -326,26 +336,43 @@ int wmain(int argc, wchar_t** argv) {
         else if (arg == L"--dialogs" && hasValue) dialogs = _wtoi(argv[++i]);
         else if (arg == L"--cycles" && hasValue) cycles = _wtoi(argv[++i]);
         else if (arg == L"--seconds" && hasValue) seconds = static_cast<DWORD>(_wtoi(argv[++i]));
-        else if (arg.rfind(L"--", 0) != 0) dll = arg;
+        else if (arg == L"--mutants" && hasValue) mutants.count = std::max(0, _wtoi(argv[++i]));
+        else if (arg == L"--mutants-seed" && hasValue) mutants.seed = _wcstoui64(argv[++i], nullptr, 10);
+        else if (arg == L"--mutant" && hasValue) {
+            mutants.first = _wcstoui64(argv[++i], nullptr, 10);
+            mutants.count = 1;
+        } else if (arg == L"--mutant-workers" && hasValue) mutants.workers = _wtoi(argv[++i]);
+        else if (arg == L"--translation" && hasValue) mutants.translations.push_back(argv[++i]);
+        else if (arg == L"--mutant-worker" && i + 2 < argc) {
+            workerShared = static_cast<uintptr_t>(_wcstoui64(argv[++i], nullptr, 10));
+            worker = _wtoi(argv[++i]);
+        } else if (arg.rfind(L"--", 0) != 0) dll = arg;
         else {
-            std::printf("Usage: quindle_soak [DLL] [--starts N] [--dialogs N] [--cycles N] [--seconds S]\n");
+            std::printf("Usage: quindle_soak [DLL] [--starts N] [--dialogs N] [--cycles N] [--seconds S]\n"
+                        "       [--mutants N] [--mutants-seed S] [--mutant NUMBER] [--mutant-workers N]\n"
+                        "       [--translation FILE]...\n");
             return 2;
         }
     }
+    mutants.dll = dll;
+    if (mutants.translations.empty()) mutants.translations = ShippedTranslations();
     // The player has the system DLLs that the plug-in imports loaded for its
     // own use, so that unloading the plug-in does not unload them. (Loading
     // and unloading Wine's winmm.dll itself leaves about 12 handles each time.)
     for (const wchar_t* system : {L"comctl32.dll", L"version.dll", L"winmm.dll", L"gdi32.dll", L"msvcrt.dll"})
         LoadLibraryW(system);
-    if (HotKeyTaken(kModifiers, kKey)) {
+    if (worker >= 0) return RunMutantWorker(mutants, workerShared, worker);
+    if ((starts > 0 || dialogs > 0 || cycles > 0) && HotKeyTaken(kModifiers, kKey)) {
         std::printf("Ctrl+Alt+Shift+F12 is held by another program; the soak needs it free.\n");
         return 2;
     }
-    // Each part gets a third of the time limit.
+    // Each part gets a third of the time limit; the damaged translations are
+    // bounded by their count.
     const DWORD part = seconds * 1000 / 3;
     if (starts > 0) SoakTrackStarts(dll, starts, GetTickCount() + part);
     if (dialogs > 0) SoakDialog(dll, dialogs, GetTickCount() + part);
     if (cycles > 0) SoakCycles(dll, cycles, GetTickCount() + part);
+    if (mutants.count > 0) Failures += SoakMutants(mutants);
     std::printf(Failures == 0 ? "Soak passed.\n" : "Soak FAILED: %d checks.\n", Failures);
     return Failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,91 @@
+// Reads a language module's bytes, the file as read from disk, along the
+// paths the platform takes when it looks up a resource in the module, builds
+// dialog 1 from it and loads string entries 0 to 2, and tells whether every
+// read of the platform's stays inside those bytes and means what our own
+// resources mean. It never reads outside the bytes itself. The plug-in uses
+// a module only when nothing is found; the tests and the translators'
+// checker compile the same source and print one line per finding.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+// Larger files are not read: a translation is a few kilobytes.
+constexpr uint32_t kMaxLanguageModuleSize = 1024 * 1024;
+
+// Why a module is refused, in the order the check meets them.
+enum TModuleFault : uint8_t {
+    mfNone,
+    // The file and its headers.
+    mfFileTooLarge,          // more than kMaxLanguageModuleSize bytes
+    mfNoDosHeader,           // shorter than the DOS header, or no "MZ"
+    mfNtHeadersOutside,      // e_lfanew or the optional header's size reach past the end
+    mfNoPeSignature,         // no "PE\0\0" where e_lfanew points
+    mfUnknownOptionalHeader, // neither PE32 nor PE32+, or too short for the resource entry
+    mfNoResources,           // fewer than 3 data directories, or no resource directory
+    mfSectionTableOutside,   // more than 96 sections, or the section table reaches past the end
+    mfSectionOutsideFile,    // item: a section whose raw data reaches past the end
+    mfSectionsOverlap,       // item: a section whose addresses overlap an earlier one's
+    mfResourcesOutsideSection, // the resource directory not wholly in one section, or in the headers
+    // The resource directory tree.
+    mfDirectoryOutside,      // a directory or its entries reach outside the resource directory
+    mfTooManyResources,      // more directories or entries than a module needs
+    mfDirectoryReachedTwice, // an entry leads into a directory already walked
+    mfEntryKind,             // a data entry among types or names, or a directory among languages
+    mfEntryOrder,            // named entries not first, an id above 0xFFFF, ids not rising
+    mfNameOutside,           // an entry's name text reaches outside the resource directory
+    mfDataEntryOutside,      // a data entry reaches outside the resource directory
+    mfDataOutside,           // the bytes a data entry names reach outside the resource directory
+    // The resources the plug-in uses.
+    mfNoDialog,              // no dialog 1
+    mfSeveralLanguages,      // id 5: dialog 1, id 6: string block 1, in more than one language
+    // Dialog 1; item: the control from 1, 0 for the dialog's own fields; id: the control's id.
+    mfDialogMisaligned,      // the template does not start on a 32-bit boundary
+    mfDialogEndsEarly,       // detail: the TTemplateField that does not fit
+    mfDialogVersion,         // signature 0xFFFF with a version other than 1
+    mfDialogMenu,            // the dialog names a menu
+    mfDialogClass,           // the dialog names a window class of its own
+    mfDialogFont,            // a point size above 72 (the platforms read 0x7FFF's font fields differently)
+    mfControlClass,          // a class the plug-in's own dialog does not use
+    mfControlTitleOrdinal,   // a title given as a resource number
+    mfControlImageTitle,     // a picture static whose title names a picture to load
+    mfControlCreationData,   // creation data: the platforms disagree on its length
+    // String block 1; item: the counted string, 0 to 15.
+    mfStringOutside,         // a counted string reaches past the block's end
+};
+
+// What was found and where.
+struct TModuleFinding {
+    TModuleFault fault;
+    uint8_t detail;   // see the fault
+    uint32_t offset;  // in the file: the field or record at fault
+    uint32_t item;    // section from 1, directory level (1 type, 2 name, 3 language), control or string
+    uint32_t id;      // the entry's or the control's id
+};
+
+// A caller's list: room for `capacity` findings (none is fine); `count`
+// counts all, also those without room. With no list the check stops at the
+// first finding, which is all the plug-in needs to know.
+struct TModuleFindings {
+    TModuleFinding* items;
+    uint32_t capacity;
+    uint32_t count;
+};
+
+// Where the resources the plug-in uses lie in the file. No string block 1:
+// both of its fields are 0.
+struct TModuleResources {
+    uint32_t dialogOffset;
+    uint32_t dialogSize;
+    uint32_t stringsOffset;
+    uint32_t stringsSize;
+};
+
+// True when nothing was found: the plug-in uses the module.
+bool CheckLanguageModule(const BYTE* bytes, uint32_t size, TModuleFindings* findings,
+                         TModuleResources* resources) noexcept;
+
+// Counted string `index` (0 to 15) of the string block of a module that
+// passed: where its units lie in the file, and how many there are.
+bool StringBlockEntry(const BYTE* bytes, const TModuleResources& resources, uint32_t index,
+                      uint32_t& offset, uint32_t& length) noexcept;

@@ -1,0 +1,170 @@
+// make_language_fixtures SOURCE DIRECTORY: damaged copies of a shipped
+// translation, each as DIRECTORY\<name>\gen_quindle.lng, made at build time.
+// Each one carries one fault of a kind that took the player down before the
+// plug-in read its language modules itself; the last ones are mutants that
+// the soak found crashing the player once (tools/mutants makes them again
+// from their seed and number).
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "mutate.h"
+#include "player_host.h"
+
+namespace {
+
+// The sound module and where its parts are.
+struct TSound {
+    std::string bytes;
+    TModuleLayout layout;
+    size_t nt = 0, optional = 0, table = 0, resourceSection = 0;
+
+    size_t Root() const { return layout.entriesByLevel[0][0] - 16; }
+    uint32_t RootRva() const { return ReadField(bytes, optional + 96 + 16, 4); }
+    // The data entry a language entry leads to.
+    size_t DataEntry(size_t languageEntry) const { return Root() + ReadField(bytes, languageEntry + 4, 4); }
+    size_t DialogEntry() const { return DataEntry(layout.entriesByLevel[2][0]); }
+    size_t StringsEntry() const { return DataEntry(layout.entriesByLevel[2][1]); }
+};
+
+using TEdit = void (*)(const TSound& sound, std::string& bytes);
+
+struct TFixture {
+    const char* name;
+    TEdit edit;
+};
+
+void Put(std::string& bytes, size_t offset, int width, uint32_t value) { WriteField(bytes, offset, width, value); }
+
+// Types, names and languages in walk order: dialog 5 first, string block 6 second.
+const TFixture kFixtures[] = {
+    // Headers and sections.
+    {"nt_headers_outside", [](const TSound&, std::string& b) { Put(b, 0x3C, 4, 0x7FFFFFF0); }},
+    {"section_table_outside", [](const TSound& s, std::string& b) { Put(b, s.nt + 6, 2, 0xFFFF); }},
+    {"section_outside_file",
+     [](const TSound& s, std::string& b) { Put(b, s.resourceSection + 20, 4, 0xFFFFFF00); }},
+    {"sections_overlap",  // the .idata section moved onto the resources
+     [](const TSound& s, std::string& b) {
+         Put(b, s.resourceSection - 40 + 12, 4, ReadField(b, s.resourceSection + 12, 4));
+     }},
+    {"resources_outside_section", [](const TSound& s, std::string& b) { Put(b, s.optional + 96 + 16, 4, 0x80000000); }},
+    {"headers_over_resources", [](const TSound& s, std::string& b) { Put(b, s.optional + 60, 4, 0x7FFFFFFF); }},
+    {"cut_in_resources", [](const TSound& s, std::string& b) { b.resize(s.layout.resourceStart + 0x100); }},
+    {"cut_by_one_byte", [](const TSound&, std::string& b) { b.resize(b.size() - 1); }},
+    // The resource directory.
+    {"directory_outside",  // the dialog's names
+     [](const TSound& s, std::string& b) { Put(b, s.layout.entriesByLevel[0][0] + 4, 4, 0xFFFFFFF0); }},
+    {"directory_count_huge", [](const TSound& s, std::string& b) { Put(b, s.Root() + 14, 2, 0xFFFF); }},
+    {"directory_loop",  // dialog 1 leads back to the types
+     [](const TSound& s, std::string& b) { Put(b, s.layout.entriesByLevel[1][0] + 4, 4, 0x80000000); }},
+    {"entry_kind",  // the dialog type holds data instead of names
+     [](const TSound& s, std::string& b) {
+         Put(b, s.layout.entriesByLevel[0][0] + 4, 4, ReadField(b, s.layout.entriesByLevel[0][0] + 4, 4) & 0x7FFFFFFF);
+     }},
+    {"name_outside",  // the dialog type named by a text far outside
+     [](const TSound& s, std::string& b) {
+         Put(b, s.Root() + 12, 2, 1);
+         Put(b, s.Root() + 14, 2, 1);
+         Put(b, s.layout.entriesByLevel[0][0], 4, 0xFFFFFFF0);
+     }},
+    {"entries_swapped",
+     [](const TSound& s, std::string& b) {
+         const size_t first = s.layout.entriesByLevel[0][0], second = s.layout.entriesByLevel[0][1];
+         const std::string entry = b.substr(first, 8);
+         b.replace(first, 8, b.substr(second, 8));
+         b.replace(second, 8, entry);
+     }},
+    {"entry_duplicated",  // the string type's entry made a second dialog type
+     [](const TSound& s, std::string& b) {
+         b.replace(s.layout.entriesByLevel[0][1], 8, b.substr(s.layout.entriesByLevel[0][0], 8));
+     }},
+    {"data_entry_outside",
+     [](const TSound& s, std::string& b) { Put(b, s.layout.entriesByLevel[2][0] + 4, 4, 0x7FFFFFF0); }},
+    {"dialog_data_outside", [](const TSound& s, std::string& b) { Put(b, s.DialogEntry(), 4, 0x7FFFFFFF); }},
+    {"strings_size_huge", [](const TSound& s, std::string& b) { Put(b, s.StringsEntry() + 4, 4, 0xFFFFFFFF); }},
+    // Dialog 1.
+    {"dialog_misaligned",
+     [](const TSound& s, std::string& b) {
+         Put(b, s.DialogEntry(), 4, ReadField(b, s.DialogEntry(), 4) + 2);
+         Put(b, s.DialogEntry() + 4, 4, ReadField(b, s.DialogEntry() + 4, 4) - 2);
+     }},
+    {"dialog_count_huge", [](const TSound& s, std::string& b) { Put(b, s.layout.dialogOffset + 16, 2, 0xFFFF); }},
+    {"dialog_cut_in_caption",  // the resource ends inside the caption's text
+     [](const TSound& s, std::string& b) { Put(b, s.DialogEntry() + 4, 4, 34); }},
+    {"dialog_cut_in_controls",
+     [](const TSound& s, std::string& b) {
+         Put(b, s.DialogEntry() + 4, 4, static_cast<uint32_t>(s.layout.dialogSize / 2));
+     }},
+    {"dialog_version", [](const TSound& s, std::string& b) { Put(b, s.layout.dialogOffset, 2, 2); }},
+    // String block 1.
+    {"string_outside",  // entry 1's length runs past the block
+     [](const TSound& s, std::string& b) {
+         const size_t entry1 = s.layout.stringsOffset + 2 + 2 * ReadField(b, s.layout.stringsOffset, 2);
+         Put(b, entry1, 2, 0xFFFF);
+     }},
+};
+
+// Mutants (seed, number) that the soak found taking the player down: before
+// the plug-in read its modules itself, at init (a directory's entry count, an
+// entry's offset, a data entry's size) and in config (bytes of dialog 1); and
+// once since, a font of 18199 points that kept config busy for 40 s.
+const uint64_t kFoundMutants[][2] = {
+    {1, 1218}, {1, 1798}, {1, 1835}, {1, 91}, {1, 183}, {1, 548}, {1, 1825}, {2, 7602},
+};
+
+bool Write(const std::wstring& directory, const std::string& name, const std::string& bytes) {
+    const std::wstring folder = directory + L"\\" + std::wstring(name.begin(), name.end());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return WriteFileBytes(folder + L"\\gen_quindle.lng", bytes);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_language_fixtures SOURCE CAMPAIGN_BASE DIRECTORY\n");
+        return 2;
+    }
+    TSound sound;
+    if (!ReadFileBytes(argv[1], sound.bytes) || !FindLayout(sound.bytes, sound.layout) ||
+        sound.layout.entriesByLevel[0].size() != 2 || sound.layout.entriesByLevel[2].size() != 2) {
+        std::fprintf(stderr, "make_language_fixtures: %ls is not a translation with a dialog and strings\n", argv[1]);
+        return 1;
+    }
+    sound.nt = ReadField(sound.bytes, 0x3C, 4);
+    sound.optional = sound.nt + 24;
+    sound.table = sound.optional + ReadField(sound.bytes, sound.nt + 20, 2);
+    for (size_t i = 0; i < ReadField(sound.bytes, sound.nt + 6, 2); ++i)
+        if (sound.bytes.compare(sound.table + 40 * i, 5, ".rsrc") == 0) sound.resourceSection = sound.table + 40 * i;
+    if (sound.resourceSection == 0 || sound.resourceSection == sound.table) return 1;
+
+    // The found mutants are edits of the module the campaign mutated, which
+    // the shipped translation has moved on from since.
+    TSound base;
+    if (!ReadFileBytes(argv[2], base.bytes) || !FindLayout(base.bytes, base.layout)) {
+        std::fprintf(stderr, "make_language_fixtures: %ls is not a translation\n", argv[2]);
+        return 1;
+    }
+
+    const std::wstring directory = argv[3];
+    CreateDirectoryW(directory.c_str(), nullptr);
+    bool written = true;
+    for (const TFixture& fixture : kFixtures) {
+        std::string bytes = sound.bytes;
+        fixture.edit(sound, bytes);
+        if (bytes == sound.bytes) {
+            std::fprintf(stderr, "make_language_fixtures: %s changes nothing\n", fixture.name);
+            return 1;
+        }
+        written = Write(directory, fixture.name, bytes) && written;
+    }
+    for (const auto& found : kFoundMutants) {
+        const TMutant mutant = MakeMutant(base.bytes, base.layout, found[0], found[1]);
+        written = Write(directory, "mutant_" + std::to_string(found[0]) + "_" + std::to_string(found[1]),
+                        mutant.bytes) &&
+                  written;
+    }
+    // The stamp the build waits for.
+    return written && WriteFileBytes(directory + L"\\made", "made\n") ? 0 : 1;
+}

@@ -1,0 +1,223 @@
+// Damaged translations in the player's language directory, through the
+// export: init, config until the dialog is ready, and quit. Every one gives
+// our own dialog and texts, or the translation when the reader passes it, and
+// the player lives on. The fixtures are made at build time from the shipped
+// German translation (damaged_modules.cmake).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "import_hook.h"
+#include "module_reader.h"
+#include "player_host.h"
+#include "resource.h"
+
+namespace {
+
+struct TDialogCall {
+    HINSTANCE instance;
+    INT_PTR result;
+};
+std::vector<TDialogCall> Calls;
+
+using DialogBoxParamWProc = INT_PTR(WINAPI*)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM);
+DialogBoxParamWProc RealDialogBoxParamW = nullptr;
+
+INT_PTR WINAPI RecordDialogBox(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) {
+    const INT_PTR result = RealDialogBoxParamW(instance, name, owner, proc, param);
+    Calls.push_back({instance, result});
+    return result;
+}
+
+enum TShown { shOwn, shTranslation };
+
+struct TSeen {
+    bool opened = false;
+    std::wstring caption, title, maker, date;
+};
+
+void HookDialogBox(const LoadedPlugin& plugin) {
+    RealDialogBoxParamW = reinterpret_cast<DialogBoxParamWProc>(HookImport(
+        plugin.module, "user32.dll", "DialogBoxParamW", reinterpret_cast<void*>(RecordDialogBox)));
+    EXPECT_NE(RealDialogBoxParamW, nullptr);
+}
+
+// config, and what the dialog shows once it is ready; then Cancel.
+TSeen Configure(LoadedPlugin& plugin) {
+    TSeen seen;
+    seen.opened = RunDialog(plugin, [&](HWND dialog) {
+        seen.caption = WindowText(dialog);
+        seen.title = ItemText(dialog, IDC_TITLE);
+        seen.maker = ItemText(dialog, IDC_MAKER);
+        seen.date = ItemText(dialog, IDC_BUILD_DATE);
+        Click(dialog, IDCANCEL);
+    });
+    return seen;
+}
+
+std::wstring FixturePath(const std::wstring& name) {
+    return ProgramDirectory() + L"\\fixtures\\" + name + L"\\gen_quindle.lng";
+}
+
+// A player whose language directory holds the module `bytes`.
+class DamagedModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.languagePackAnswer = 0;
+        host.languageDirectoryNull = false;
+        host.languageDirectory = language.Path();
+        host.iniDirectory = WideToAnsi(settings.Path());
+    }
+
+    // init, config until the dialog is ready, and quit.
+    TSeen Run(const std::string& bytes) {
+        EXPECT_TRUE(WriteFileBytes(language / L"gen_quindle.lng", bytes));
+        return RunWithModuleInPlace();
+    }
+
+    TSeen RunWithModuleInPlace() {
+        Calls.clear();
+        LoadedPlugin plugin;
+        EXPECT_TRUE(plugin.Loaded());
+        if (!plugin.Loaded()) return TSeen();
+        module = plugin.module;
+        HookDialogBox(plugin);
+        EXPECT_EQ(plugin.Init(host.Window()), 0);
+        const TSeen seen = Configure(plugin);
+        plugin.Quit();
+        // The player still answers, through its own procedure again.
+        EXPECT_EQ(SendMessageW(host.Window(), WM_WA_IPC, 9, 4321), EchoAnswer(WM_WA_IPC, 9, 4321));
+        return seen;
+    }
+
+    static void ExpectShown(const TSeen& seen, TShown shown) {
+        EXPECT_TRUE(seen.opened);
+        if (shown == shOwn) {
+            EXPECT_EQ(seen.caption, L"Winamp Quindle: Preferences");
+            EXPECT_EQ(seen.title, L"Winamp Quindle Module v1.2.0.0");
+            EXPECT_EQ(seen.maker, L"Made by The Quindle developers");
+            EXPECT_EQ(seen.date.substr(0, 12), L"Build date: ");
+        } else {
+            EXPECT_EQ(seen.caption, L"Winamp Quindle: Einstellungen");
+            EXPECT_EQ(seen.title, L"Winamp Quindle Module v1.2.0.0");
+            EXPECT_EQ(seen.maker, L"Entwickelt von The Quindle developers");
+            EXPECT_EQ(seen.date.substr(0, 12), L"Erstellt um ");
+        }
+    }
+
+    // Each fixture in turn. Only a module the reader passes is shown; all
+    // others give our own dialog.
+    void ExpectEachShown(const std::vector<std::wstring>& fixtures, TShown shown) {
+        for (const std::wstring& fixture : fixtures) {
+            SCOPED_TRACE(WideToAnsi(fixture));
+            std::string bytes;
+            ASSERT_TRUE(ReadFileBytes(FixturePath(fixture), bytes));
+            // What the translators' checker says is what the player shows.
+            EXPECT_EQ(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
+                                          static_cast<uint32_t>(bytes.size()), nullptr, nullptr),
+                      shown == shTranslation);
+            ExpectShown(Run(bytes), shown);
+            ASSERT_EQ(Calls.size(), 1u);
+            EXPECT_EQ(Calls[0].instance == module, shown == shOwn);
+        }
+    }
+
+    static std::vector<std::wstring> Damaged(std::initializer_list<const wchar_t*> names) {
+        std::vector<std::wstring> fixtures;
+        for (const wchar_t* name : names) fixtures.push_back(std::wstring(L"language\\") + name);
+        return fixtures;
+    }
+
+    PlayerHost host;
+    TempDirectory language;
+    TempDirectory settings;
+    HMODULE module = nullptr;
+};
+
+TEST_F(DamagedModule, SoundTranslationsAreShown) {
+    ExpectEachShown({L"de", L"language\\plain_form", L"language\\largest_font"}, shTranslation);
+}
+
+TEST_F(DamagedModule, DamagedHeadersAndSectionsGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"nt_headers_outside", L"section_table_outside", L"section_outside_file",
+                             L"sections_overlap", L"resources_outside_section", L"headers_over_resources",
+                             L"cut_in_resources", L"cut_by_one_byte"}),
+                    shOwn);
+}
+
+TEST_F(DamagedModule, DamagedResourceDirectoriesGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"directory_outside", L"directory_count_huge", L"directory_loop", L"entry_kind",
+                             L"name_outside", L"entries_swapped", L"entry_duplicated", L"data_entry_outside",
+                             L"dialog_data_outside", L"strings_size_huge", L"several_languages"}),
+                    shOwn);
+}
+
+// Without dialog 1 the preferences still open: ours.
+TEST_F(DamagedModule, MissingOrRefusedDialogsAndStringsGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"no_dialog", L"dialog_misaligned", L"dialog_count_huge", L"dialog_cut_in_caption",
+                             L"dialog_cut_in_controls", L"dialog_version", L"menu", L"dialog_class",
+                             L"message_box_font", L"huge_font", L"foreign_class", L"ordinal_title",
+                             L"picture_title", L"creation_data", L"string_outside"}),
+                    shOwn);
+}
+
+// The mutants the soak found taking the player down: crashes before the
+// plug-in read its modules itself, and a font that kept config busy.
+TEST_F(DamagedModule, MutantsThatOnceTookThePlayerDownGiveOurOwnDialog) {
+    std::vector<std::wstring> mutants;
+    for (const std::wstring& name : EntriesIn(ProgramDirectory() + L"\\fixtures\\language"))
+        if (name.rfind(L"mutant_", 0) == 0) mutants.push_back(L"language\\" + name);
+    EXPECT_EQ(mutants.size(), 8u);
+    ExpectEachShown(mutants, shOwn);
+}
+
+// A translation that passes every check but that the platform will not build
+// (DialogBoxParamW returns -1): our own dialog opens in its place, with our
+// own texts, and the translation is not tried again.
+TEST_F(DamagedModule, DialogThePlatformCannotBuildGivesWayToOurOwn) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(FixturePath(L"language\\platform_refuses"), bytes));
+    ASSERT_TRUE(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
+                                    static_cast<uint32_t>(bytes.size()), nullptr, nullptr));
+    EXPECT_TRUE(WriteFileBytes(language / L"gen_quindle.lng", bytes));
+    LoadedPlugin plugin;
+    ASSERT_TRUE(plugin.Loaded());
+    HookDialogBox(plugin);
+    plugin.Init(host.Window());
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Calls.clear();
+        ExpectShown(Configure(plugin), shOwn);
+        ASSERT_EQ(Calls.size(), opening == 0 ? 2u : 1u);
+        if (opening == 0) {
+            EXPECT_NE(Calls[0].instance, plugin.module);
+            EXPECT_EQ(Calls[0].result, -1);
+        }
+        EXPECT_EQ(Calls.back().instance, plugin.module);
+        EXPECT_EQ(Calls.back().result, 0);
+    }
+    plugin.Quit();
+    // Given up at the first opening: nothing maps the module now, so it can be
+    // replaced.
+    EXPECT_TRUE(DeleteFileW((language / L"gen_quindle.lng").c_str()));
+}
+
+// A module someone loaded to run comes back from the platform as that image,
+// not as the file the reader checked: our own dialog.
+TEST_F(DamagedModule, TranslationAlreadyLoadedAsAnImageIsNotUsed) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(FixturePath(L"de"), bytes));
+    ASSERT_TRUE(WriteFileBytes(language / L"gen_quindle.lng", bytes));
+    HMODULE image = LoadLibraryW((language / L"gen_quindle.lng").c_str());
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(reinterpret_cast<ULONG_PTR>(image) & 3, 0u);
+    ExpectShown(RunWithModuleInPlace(), shOwn);
+    FreeLibrary(image);
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The plug-in's language-module reader on bytes: sound modules pass, each
+// damaged fixture (damaged_modules.cmake) is refused for what is wrong with it
+// and where, and no module makes the reader read outside its bytes.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dlgtemplate.h"
+#include "module_reader.h"
+#include "mutate.h"
+#include "player_host.h"
+
+namespace {
+
+std::string Fixture(const std::wstring& name) {
+    std::string bytes;
+    ReadFileBytes(ProgramDirectory() + L"\\fixtures\\language\\" + name + L"\\gen_quindle.lng", bytes);
+    return bytes;
+}
+
+std::string German() {
+    std::string bytes;
+    ReadFileBytes(ProgramDirectory() + L"\\fixtures\\de\\gen_quindle.lng", bytes);
+    return bytes;
+}
+
+const BYTE* Data(const std::string& bytes) { return reinterpret_cast<const BYTE*>(bytes.data()); }
+uint32_t Size(const std::string& bytes) { return static_cast<uint32_t>(bytes.size()); }
+
+struct TFound {
+    TModuleFault fault;
+    uint32_t item;
+    uint32_t id;
+    bool operator==(const TFound& other) const {
+        return fault == other.fault && item == other.item && id == other.id;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const TFound& found) {
+    return out << "{fault " << int(found.fault) << ", item " << found.item << ", id " << found.id << "}";
+}
+
+// Every finding, in the order the reader meets them.
+std::vector<TFound> FindingsOf(const std::string& bytes, std::vector<TModuleFinding>* full = nullptr) {
+    TModuleFinding items[16];
+    TModuleFindings list = {items, 16, 0};
+    const bool passed = CheckLanguageModule(Data(bytes), Size(bytes), &list, nullptr);
+    EXPECT_EQ(passed, list.count == 0);
+    std::vector<TFound> found;
+    for (uint32_t i = 0; i < list.count && i < 16; ++i) {
+        found.push_back({items[i].fault, items[i].item, items[i].id});
+        if (full) full->push_back(items[i]);
+    }
+    return found;
+}
+
+// The bytes of resource `type`/`id` as the platform gives them.
+std::string PlatformResource(const std::wstring& file, LPCWSTR type, WORD id) {
+    HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return "no module";
+    std::string bytes = "no resource";
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type)) {
+        const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        if (data) bytes.assign(data, SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    return bytes;
+}
+
+TEST(ModuleReader, SoundModulesPassAndTheirResourcesLieWhereThePlatformFindsThem) {
+    const std::wstring files[] = {ProgramDirectory() + L"\\fixtures\\de\\gen_quindle.lng",
+                                  ProgramDirectory() + L"\\fixtures\\language\\plain_form\\gen_quindle.lng",
+                                  ProgramDirectory() + L"\\fixtures\\language\\largest_font\\gen_quindle.lng",
+                                  LoadedPlugin::DefaultPath()};
+    for (const std::wstring& file : files) {
+        SCOPED_TRACE(WideToAnsi(file));
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(file, bytes));
+        TModuleResources resources;
+        EXPECT_TRUE(CheckLanguageModule(Data(bytes), Size(bytes), nullptr, &resources));
+        EXPECT_EQ(FindingsOf(bytes), std::vector<TFound>{});
+        EXPECT_EQ(bytes.substr(resources.dialogOffset, resources.dialogSize), PlatformResource(file, RT_DIALOG, 1));
+        EXPECT_EQ(bytes.substr(resources.stringsOffset, resources.stringsSize), PlatformResource(file, RT_STRING, 1));
+    }
+}
+
+TEST(ModuleReader, EachFaultIsNamedWithItsPlace) {
+    const uint32_t german = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN);
+    struct TCase {
+        const wchar_t* fixture;
+        std::vector<TFound> found;
+    };
+    const TCase cases[] = {
+        {L"nt_headers_outside", {{mfNtHeadersOutside, 0, 0}}},
+        {L"section_table_outside", {{mfSectionTableOutside, 0, 0}}},
+        {L"section_outside_file", {{mfSectionOutsideFile, 4, 0}}},
+        {L"sections_overlap", {{mfSectionsOverlap, 4, 0}}},
+        {L"resources_outside_section", {{mfResourcesOutsideSection, 0, 0}}},
+        {L"headers_over_resources", {{mfResourcesOutsideSection, 0, 0}}},
+        {L"cut_in_resources", {{mfSectionOutsideFile, 4, 0}}},
+        {L"cut_by_one_byte", {{mfSectionOutsideFile, 4, 0}}},
+        // Resource directory entries: item 1 a type, 2 a name, 3 a language.
+        {L"directory_outside", {{mfDirectoryOutside, 2, 5}}},
+        {L"directory_count_huge", {{mfTooManyResources, 1, 0}}},
+        {L"directory_loop", {{mfDirectoryReachedTwice, 3, 1}}},
+        {L"entry_kind", {{mfEntryKind, 1, 5}}},
+        {L"name_outside", {{mfNameOutside, 1, 0}}},
+        {L"entries_swapped", {{mfEntryOrder, 1, 5}}},
+        {L"entry_duplicated", {{mfEntryOrder, 1, 5}, {mfDirectoryReachedTwice, 2, 5}}},
+        {L"data_entry_outside", {{mfDataEntryOutside, 3, german}}},
+        {L"dialog_data_outside", {{mfDataOutside, 3, german}}},
+        {L"strings_size_huge", {{mfDataOutside, 3, german}}},
+        {L"no_dialog", {{mfNoDialog, 0, 5}}},
+        {L"several_languages", {{mfSeveralLanguages, 0, 5}}},
+        // Dialog 1: item 0 the dialog itself, then the controls from 1.
+        {L"dialog_misaligned", {{mfDialogMisaligned, 0, 0}}},
+        {L"dialog_count_huge", {{mfDialogEndsEarly, 27, 0}}},
+        {L"dialog_cut_in_caption", {{mfDialogEndsEarly, 0, 0}}},
+        {L"dialog_version", {{mfDialogVersion, 0, 0}}},
+        {L"menu", {{mfDialogMenu, 0, 0}}},
+        {L"dialog_class", {{mfDialogClass, 0, 0}}},
+        {L"message_box_font", {{mfDialogFont, 0, 0}}},
+        {L"huge_font", {{mfDialogFont, 0, 0}}},
+        {L"foreign_class", {{mfControlClass, 9, 22}}},
+        {L"ordinal_title", {{mfControlTitleOrdinal, 1, 11}}},
+        {L"picture_title", {{mfControlImageTitle, 1, 11}}},
+        {L"creation_data", {{mfControlCreationData, 25, 1}}},
+        // String block 1: item the counted string.
+        {L"string_outside", {{mfStringOutside, 1, 0}}},
+        // Passes: the platform is the one to refuse it.
+        {L"platform_refuses", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(WideToAnsi(c.fixture));
+        const std::string bytes = Fixture(c.fixture);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(FindingsOf(bytes), c.found);
+    }
+}
+
+// Where a finding points, in the file, and which field the template lacks.
+TEST(ModuleReader, FindingsPointAtTheFieldAtFault) {
+    const std::string sound = German();
+    TModuleLayout layout;
+    ASSERT_TRUE(FindLayout(sound, layout));
+    const uint32_t nt = ReadField(sound, 0x3C, 4);
+    struct TCase {
+        const wchar_t* fixture;
+        uint32_t offset;
+        int detail;
+    };
+    const TCase cases[] = {
+        {L"nt_headers_outside", 0x3C, 0},
+        {L"section_table_outside", nt + 6, 0},
+        {L"resources_outside_section", nt + 24 + 96 + 16, 0},
+        {L"dialog_cut_in_caption", static_cast<uint32_t>(layout.dialogOffset) + 34, tfCaption},
+        // Item 27 does not exist: the template ends where it would be aligned.
+        {L"dialog_count_huge", static_cast<uint32_t>(layout.dialogOffset + layout.dialogSize), tfItemAlignment},
+        {L"message_box_font", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(WideToAnsi(c.fixture));
+        std::vector<TModuleFinding> findings;
+        FindingsOf(Fixture(c.fixture), &findings);
+        ASSERT_EQ(findings.size(), 1u);
+        if (c.offset) {
+            EXPECT_EQ(findings[0].offset, c.offset);
+        }
+        EXPECT_EQ(findings[0].detail, c.detail) << TemplateFieldName(static_cast<TTemplateField>(findings[0].detail));
+    }
+}
+
+TEST(ModuleReader, WithoutRoomTheCountGoesOnAndWithoutAListTheFirstFindingEnds) {
+    const std::string bytes = Fixture(L"entry_duplicated");
+    TModuleFinding one[1];
+    TModuleFindings list = {one, 1, 0};
+    EXPECT_FALSE(CheckLanguageModule(Data(bytes), Size(bytes), &list, nullptr));
+    EXPECT_EQ(list.count, 2u);
+    EXPECT_EQ(one[0].fault, mfEntryOrder);
+    TModuleFindings none = {nullptr, 0, 0};
+    EXPECT_FALSE(CheckLanguageModule(Data(bytes), Size(bytes), &none, nullptr));
+    EXPECT_EQ(none.count, 2u);
+    TModuleResources resources = {1, 2, 3, 4};
+    EXPECT_FALSE(CheckLanguageModule(Data(bytes), Size(bytes), nullptr, &resources));
+    EXPECT_EQ(resources.dialogSize, 0u);
+    EXPECT_FALSE(CheckLanguageModule(nullptr, 100, nullptr, nullptr));
+}
+
+TEST(ModuleReader, StringEntriesOfAModuleThatPassed) {
+    const std::string bytes = German();
+    TModuleResources resources;
+    ASSERT_TRUE(CheckLanguageModule(Data(bytes), Size(bytes), nullptr, &resources));
+    auto entry = [&](uint32_t index) {
+        uint32_t offset = 0, length = 0;
+        if (!StringBlockEntry(Data(bytes), resources, index, offset, length)) return std::wstring(L"<none>");
+        std::wstring text;
+        for (uint32_t i = 0; i < length; ++i) text.push_back(static_cast<wchar_t>(ReadField(bytes, offset + 2 * i, 2)));
+        return text;
+    };
+    EXPECT_EQ(entry(0), L"%s v%s");
+    EXPECT_EQ(entry(1), L"Entwickelt von %s");
+    EXPECT_EQ(entry(2), L"Erstellt um %.2d:%.2d:%.2d am %.2d.%.2d.%.4d");
+    EXPECT_EQ(entry(3), L"");
+    EXPECT_EQ(entry(15), L"");
+    EXPECT_EQ(entry(16), L"<none>");
+}
+
+// --- Never outside the bytes ---------------------------------------------------------
+
+LONG WINAPI EndOnFault(EXCEPTION_POINTERS* fault) noexcept {
+    std::fprintf(stderr, "fault 0x%08lX at %p\n", fault->ExceptionRecord->ExceptionCode,
+                 fault->ExceptionRecord->ExceptionAddress);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// The bytes end right before a page that cannot be read: a read past them faults.
+class GuardedBytes {
+public:
+    GuardedBytes() {
+        SetUnhandledExceptionFilter(EndOnFault);
+        base_ = static_cast<char*>(VirtualAlloc(nullptr, kSpan + kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old;
+        VirtualProtect(base_ + kSpan, kPage, PAGE_NOACCESS, &old);
+    }
+    ~GuardedBytes() { VirtualFree(base_, 0, MEM_RELEASE); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    bool Check(const std::string& bytes) {
+        char* start = base_ + kSpan - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), start);
+        TModuleFinding items[4];
+        TModuleFindings list = {items, 4, 0};
+        const bool passed = CheckLanguageModule(reinterpret_cast<const BYTE*>(start), Size(bytes), &list, nullptr);
+        EXPECT_EQ(passed, CheckLanguageModule(reinterpret_cast<const BYTE*>(start), Size(bytes), nullptr, nullptr));
+        return passed;
+    }
+
+private:
+    static constexpr size_t kPage = 4096;
+    static constexpr size_t kSpan = 64 * 1024;
+    char* base_ = nullptr;
+};
+
+TEST(ModuleReader, EveryCutOfASoundModuleIsRefusedWithoutAReadPastItsEnd) {
+    const std::string sound = German();
+    ASSERT_LT(sound.size(), 64u * 1024);
+    GuardedBytes guarded;
+    EXPECT_TRUE(guarded.Check(sound));
+    for (size_t length = 0; length < sound.size(); ++length) {
+        SCOPED_TRACE(length);
+        ASSERT_FALSE(guarded.Check(sound.substr(0, length)));
+    }
+}
+
+// With and without a list the verdict is the same; the fixed seed makes the
+// same mutants as the soak's first thousands.
+TEST(ModuleReader, MutantsNeverMakeItReadOutsideTheirBytes) {
+    const std::string sound = German();
+    TModuleLayout layout;
+    ASSERT_TRUE(FindLayout(sound, layout));
+    GuardedBytes guarded;
+    int passed = 0;
+    const int count = 100000;
+    for (int number = 0; number < count; ++number) {
+        const TMutant mutant = MakeMutant(sound, layout, 1, number);
+        if (mutant.bytes.size() > 64 * 1024) continue;
+        passed += guarded.Check(mutant.bytes);
+    }
+    std::printf("%d of %d mutants pass\n", passed, count);
+    EXPECT_GT(passed, 0);
+    EXPECT_LT(passed, count);
+}
+
+}  // namespace

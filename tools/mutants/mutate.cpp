@@ -1,0 +1,216 @@
+#include "mutate.h"
+
+#include <cstdio>
+
+uint64_t TRandom::Next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+uint32_t TRandom::Below(uint32_t bound) { return bound ? static_cast<uint32_t>(Next() % bound) : 0; }
+
+uint32_t ReadField(const std::string& bytes, size_t offset, int width) {
+    uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | (offset + i < bytes.size() ? static_cast<uint8_t>(bytes[offset + i]) : 0);
+    return value;
+}
+
+void WriteField(std::string& bytes, size_t offset, int width, uint32_t value) {
+    for (int i = 0; i < width && offset + i < bytes.size(); ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+const char* MutationKindName(int kind) {
+    static const char* const names[mkKindCount] = {
+        "bit flips",       "random bytes",    "header value",    "section value", "directory value",
+        "dialog bytes",    "string bytes",    "truncation",      "duplicated entry", "swapped entries"};
+    return kind >= 0 && kind < mkKindCount ? names[kind] : "?";
+}
+
+namespace {
+
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// Walks the directory at `offset` (from the resource root) and those below,
+// noting every field and entry.
+void WalkDirectory(const std::string& m, TModuleLayout& layout, size_t root, uint32_t rootRva, size_t offset,
+                   int level, uint32_t type, uint32_t name) {
+    const size_t at = root + offset;
+    if (level > 2 || at + 16 > m.size()) return;
+    layout.directoryFields.push_back({at + 12, 2});
+    layout.directoryFields.push_back({at + 14, 2});
+    const uint32_t count = ReadField(m, at + 12, 2) + ReadField(m, at + 14, 2);
+    if (layout.entriesByLevel.size() <= static_cast<size_t>(level)) layout.entriesByLevel.resize(level + 1);
+    for (uint32_t k = 0; k < count && at + 16 + 8 * (k + 1) <= m.size(); ++k) {
+        const size_t entry = at + 16 + 8 * k;
+        layout.entriesByLevel[level].push_back(entry);
+        layout.directoryFields.push_back({entry, 4});
+        layout.directoryFields.push_back({entry + 4, 4});
+        const uint32_t id = ReadField(m, entry, 4);
+        const uint32_t target = ReadField(m, entry + 4, 4);
+        if (target & 0x80000000u) {
+            WalkDirectory(m, layout, root, rootRva, target & 0x7FFFFFFFu, level + 1, level == 0 ? id : type,
+                          level == 1 ? id : name);
+            continue;
+        }
+        const size_t data = root + target;
+        if (data + 16 > m.size()) continue;
+        layout.directoryFields.push_back({data, 4});
+        layout.directoryFields.push_back({data + 4, 4});
+        const size_t start = root + (ReadField(m, data, 4) - rootRva);
+        const size_t size = ReadField(m, data + 4, 4);
+        if (name == 1 && type == 5) {
+            layout.dialogOffset = start;
+            layout.dialogSize = size;
+        } else if (name == 1 && type == 6) {
+            layout.stringsOffset = start;
+            layout.stringsSize = size;
+        }
+    }
+}
+
+// The boundary values that a field takes, for a file of `size` bytes.
+uint32_t BoundaryValue(TRandom& random, uint32_t old, size_t size) {
+    static const uint32_t fixed[] = {0,          1,          2,          4,          0x7F,       0x80,
+                                     0xFF,       0x100,      0x7FFF,     0x8000,     0xFFFF,     0x10000,
+                                     0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFF00};
+    switch (random.Below(4)) {
+    case 0: return static_cast<uint32_t>(size) + random.Below(3) - 1;
+    case 1: return old + random.Below(17) - 8;
+    default: return fixed[random.Below(sizeof fixed / sizeof fixed[0])];
+    }
+}
+
+std::string SetField(std::string& bytes, TRandom& random, const TField& field) {
+    const uint32_t old = ReadField(bytes, field.offset, field.width);
+    uint32_t value = BoundaryValue(random, old, bytes.size());
+    if (field.width == 2) value &= 0xFFFF;
+    WriteField(bytes, field.offset, field.width, value);
+    return Hex(value) + " at " + Hex(field.offset) + " (was " + Hex(old) + ")";
+}
+
+std::string FlipBits(std::string& bytes, TRandom& random, size_t start, size_t size) {
+    const int flips = 1 + random.Below(4);
+    std::string what = std::to_string(flips) + " bit flips at";
+    for (int i = 0; i < flips; ++i) {
+        const size_t at = start + random.Below(static_cast<uint32_t>(size));
+        bytes[at] = static_cast<char>(bytes[at] ^ (1 << random.Below(8)));
+        what += " " + Hex(at);
+    }
+    return what;
+}
+
+// Random bytes or flipped bits over [start, start + size).
+std::string Scramble(std::string& bytes, TRandom& random, size_t start, size_t size) {
+    if (size == 0 || start >= bytes.size()) return "nothing to change";
+    if (start + size > bytes.size()) size = bytes.size() - start;
+    if (random.Below(2) == 0) return FlipBits(bytes, random, start, size);
+    const size_t length = 1 + random.Below(random.Below(4) == 0 ? 64 : 8);
+    const size_t at = start + random.Below(static_cast<uint32_t>(size));
+    for (size_t i = 0; i < length && at + i < bytes.size(); ++i) bytes[at + i] = static_cast<char>(random.Next());
+    return std::to_string(length) + " random bytes at " + Hex(at);
+}
+
+}  // namespace
+
+bool FindLayout(const std::string& m, TModuleLayout& layout) {
+    layout = TModuleLayout{};
+    if (m.size() < 0x40) return false;
+    const size_t nt = ReadField(m, 0x3C, 4);
+    if (nt + 24 + 96 + 24 > m.size()) return false;
+    const size_t optional = nt + 24;
+    const size_t sections = optional + ReadField(m, nt + 20, 2);
+    const uint32_t count = ReadField(m, nt + 6, 2);
+    const size_t directory = optional + 96 + 2 * 8;
+    layout.headerFields = {{0, 2},           {0x3C, 4},          {nt, 4},           {nt + 6, 2},
+                           {nt + 20, 2},     {optional, 2},      {optional + 56, 4}, {optional + 60, 4},
+                           {optional + 92, 4}, {directory, 4},   {directory + 4, 4}};
+    const uint32_t resourceRva = ReadField(m, directory, 4);
+    size_t root = 0;
+    for (uint32_t i = 0; i < count && sections + 40 * (i + 1) <= m.size(); ++i) {
+        const size_t header = sections + 40 * i;
+        for (size_t field : {8, 12, 16, 20, 36}) layout.sectionFields.push_back({header + field, 4});
+        const uint32_t rva = ReadField(m, header + 12, 4);
+        const uint32_t rawSize = ReadField(m, header + 16, 4);
+        const uint32_t rawStart = ReadField(m, header + 20, 4);
+        if (resourceRva >= rva && resourceRva - rva < rawSize) {
+            root = rawStart + (resourceRva - rva);
+            layout.resourceStart = rawStart;
+            layout.resourceSize = rawSize;
+        }
+    }
+    if (root == 0) return false;
+    WalkDirectory(m, layout, root, resourceRva, 0, 0, 0, 0);
+    return layout.dialogSize != 0 && layout.entriesByLevel.size() == 3;
+}
+
+TMutant MakeMutant(const std::string& module, const TModuleLayout& layout, uint64_t seed, uint64_t number) {
+    TRandom random{seed * 0x100000001B3ull ^ (number + 1) * 0x9E3779B97F4A7C15ull};
+    random.Next();
+    TMutant mutant;
+    mutant.bytes = module;
+    std::string& b = mutant.bytes;
+    // Kinds in proportion: the dialog and the directory get the most.
+    static const int weights[mkKindCount] = {10, 10, 10, 10, 15, 20, 10, 5, 5, 5};
+    uint32_t pick = random.Below(100);
+    int kind = 0;
+    while (pick >= static_cast<uint32_t>(weights[kind])) pick -= weights[kind++];
+    mutant.kind = kind;
+    switch (kind) {
+    case mkFlipBits:
+        mutant.what = FlipBits(b, random, 0, b.size());
+        break;
+    case mkRandomRange: {
+        const size_t at = random.Below(static_cast<uint32_t>(b.size()));
+        const size_t length = 1 + random.Below(64);
+        for (size_t i = 0; i < length && at + i < b.size(); ++i) b[at + i] = static_cast<char>(random.Next());
+        mutant.what = std::to_string(length) + " random bytes at " + Hex(at);
+        break;
+    }
+    case mkHeaderValue:
+        mutant.what = SetField(b, random, layout.headerFields[random.Below(layout.headerFields.size())]);
+        break;
+    case mkSectionValue:
+        mutant.what = SetField(b, random, layout.sectionFields[random.Below(layout.sectionFields.size())]);
+        break;
+    case mkDirectoryValue:
+        mutant.what = SetField(b, random, layout.directoryFields[random.Below(layout.directoryFields.size())]);
+        break;
+    case mkDialogBytes:
+        mutant.what = Scramble(b, random, layout.dialogOffset, layout.dialogSize);
+        break;
+    case mkStringBytes:
+        mutant.what = Scramble(b, random, layout.stringsOffset, layout.stringsSize);
+        break;
+    case mkTruncate: {
+        const size_t length = random.Below(2) ? random.Below(static_cast<uint32_t>(b.size()))
+                                              : layout.resourceStart + random.Below(static_cast<uint32_t>(
+                                                                           b.size() - layout.resourceStart));
+        b.resize(length);
+        mutant.what = "cut to " + std::to_string(length) + " of " + std::to_string(module.size()) + " bytes";
+        break;
+    }
+    case mkDuplicateEntry:
+    case mkSwapEntries: {
+        // Two different entries of one level, when it has two.
+        const std::vector<size_t>& level = layout.entriesByLevel[random.Below(3)];
+        const uint32_t count = static_cast<uint32_t>(level.size());
+        const uint32_t i = random.Below(count);
+        const uint32_t j = count > 1 ? (i + 1 + random.Below(count - 1)) % count : i;
+        const size_t from = level[i], to = level[j];
+        const std::string first = b.substr(from, 8), second = b.substr(to, 8);
+        b.replace(to, 8, first);
+        if (kind == mkSwapEntries) b.replace(from, 8, second);
+        mutant.what = std::string(kind == mkSwapEntries ? "swapped the entries at " : "copied the entry at ") +
+                      Hex(from) + (kind == mkSwapEntries ? " and " : " over ") + Hex(to);
+        break;
+    }
+    }
+    return mutant;
+}

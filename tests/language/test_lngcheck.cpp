@@ -129,14 +129,19 @@ const char kRefused[] = "{file}: refused with 1 error: the plug-in shows its own
 TEST(Checker, Refusals) {
     ExpectFindings({
         {L"not_a_module",
-         {"error: file: not a module the platform loads (error 193: Bad EXE format for the file), so the plug-in "
-          "shows its own dialog and texts instead",
+         {"error: file: not a module: it does not start with \"MZ\", so the plug-in shows its own dialog and "
+          "texts instead",
           kRefused},
          1},
         {L"no_dialog", {"error: dialog 1: missing, so the plug-in shows its own dialog and texts instead", kRefused}, 1},
         {L"malformed_dialog",
-         {"error: dialog 1: malformed: control count ends early at offset 16 of 16, so the plug-in shows its own "
-          "dialog and texts instead",
+         {"error: dialog 1: malformed: its control count reaches past the end of the template (at offset 0xA68), "
+          "so the plug-in shows its own dialog and texts instead",
+          kRefused},
+         1},
+        {L"unknown_class",
+         {"error: dialog control #27: of class \"QUINDLENOSUCHCLASS\", which the plug-in's own dialog does not use "
+          "(at offset 0x1000), so the plug-in shows its own dialog and texts instead",
           kRefused},
          1},
         {L"no_build_date",
@@ -194,11 +199,6 @@ TEST(Checker, BrokenDialogs) {
         {L"header_outside_banner",
          {"error: dialog control 14 (Static): reaches outside the banner, so the line has no background of its own "
           "there and is drawn over whatever lies beneath",
-          kFailed},
-         1},
-        {L"unknown_class",
-         {"error: dialog control #27 (QUINDLENOSUCHCLASS without id): of a class nobody registers, so the platform "
-          "cannot build the dialog, and the preferences do not open",
           kFailed},
          1},
     });
@@ -284,6 +284,25 @@ TEST(Checker, CutModulesAreErrors) {
         EXPECT_EQ(run.lines.back().substr(0, Utf8(cut).size()), Utf8(cut)) << run.lines.back();
         EXPECT_EQ(run.exitCode, 1u);
     }
+}
+
+// The plug-in reads no more than a translation can hold.
+TEST(Checker, ModuleLargerThanATranslationIsRefused) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(Fixture(L"clean"), bytes));
+    bytes.resize(1024 * 1024 + 1, '\0');
+    TempDirectory folder;
+    const std::wstring large = folder / L"gen_quindle.lng";
+    ASSERT_TRUE(WriteFileBytes(large, bytes));
+    const CheckerRun run = RunChecker({large});
+    EXPECT_EQ(run.lines, WithFile({"error: file: larger than 1 MB, more than a translation can be, so the plug-in "
+                                   "shows its own dialog and texts instead",
+                                   kRefused},
+                                  large));
+    EXPECT_EQ(run.exitCode, 1u);
+    bytes.resize(1024 * 1024);
+    ASSERT_TRUE(WriteFileBytes(large, bytes));
+    EXPECT_EQ(RunChecker({large}).lines.back(), WithFile({kShown}, large)[0]);
 }
 
 // Every file gets its findings and its verdict; the exit code is the worst.

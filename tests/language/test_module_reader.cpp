@@ -188,6 +188,16 @@ TEST(ModuleReader, WithoutRoomTheCountGoesOnAndWithoutAListTheFirstFindingEnds) 
     EXPECT_FALSE(CheckLanguageModule(Data(bytes), Size(bytes), nullptr, &resources));
     EXPECT_EQ(resources.dialogSize, 0u);
     EXPECT_FALSE(CheckLanguageModule(nullptr, 100, nullptr, nullptr));
+    // A file too large to be read is refused by its size alone.
+    TModuleFinding large[2];
+    TModuleFindings tooLarge = {large, 2, 0};
+    EXPECT_FALSE(CheckLanguageModule(nullptr, kMaxLanguageModuleSize + 1, &tooLarge, nullptr));
+    EXPECT_EQ(tooLarge.count, 1u);
+    EXPECT_EQ(large[0].fault, mfFileTooLarge);
+    tooLarge.count = 0;
+    EXPECT_FALSE(CheckLanguageModule(nullptr, kMaxLanguageModuleSize, &tooLarge, nullptr));
+    EXPECT_EQ(tooLarge.count, 1u);
+    EXPECT_EQ(large[0].fault, mfNoDosHeader);
 }
 
 TEST(ModuleReader, StringEntriesOfAModuleThatPassed) {

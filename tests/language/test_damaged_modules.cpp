@@ -366,7 +366,7 @@ std::vector<std::wstring> ModulesIn(const std::wstring& folder) {
 
 TEST_F(CheckerAgreement, OnTheShippedTranslationsAndTheCheckersFixtures) {
     std::vector<std::wstring> files = ModulesIn(ProgramDirectory() + L"\\lngcheck_fixtures");
-    EXPECT_EQ(files.size(), 21u);
+    EXPECT_EQ(files.size(), 22u);
     for (const std::wstring& code : ShippedCodes()) files.push_back(ShippedModule(code));
     ExpectAgreement(files);
 }

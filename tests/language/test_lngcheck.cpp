@@ -81,6 +81,11 @@ TEST(Checker, Refusals) {
           "(at offset 0x1000), so the plug-in shows its own dialog and texts instead",
           kRefused},
          1},
+        {L"combo_box",
+         {"error: dialog control 43: of class \"ComboBox\", which the plug-in's own dialog does not use (at offset "
+          "0xE8C), so the plug-in shows its own dialog and texts instead",
+          kRefused},
+         1},
         {L"no_build_date",
          {"error: string entry 2 (build-date line): missing, so the build-date line is empty", kFailed},
          1},

@@ -134,15 +134,18 @@ std::wstring WhatOf(const TModuleFinding& finding) {
     return L"refused";
 }
 
-// The class name whose text starts at `offset` of the file, as far as it
-// lies inside: the reader refused it, so nothing about it is trusted.
+// The class field that starts at `offset` of the file (a number after 0xFFFF,
+// or a text), as far as it lies inside: the reader refused it, so nothing
+// about it is trusted.
 std::wstring ClassAt(const std::string& file, uint32_t offset) {
+    auto unitAt = [&](size_t at) -> int {
+        if (at + 1 >= file.size()) return -1;
+        return static_cast<BYTE>(file[at]) | static_cast<BYTE>(file[at + 1]) << 8;
+    };
+    if (unitAt(offset) == 0xFFFF && unitAt(offset + 2) >= 0)
+        return ClassNameOf(TemplateName{true, static_cast<WORD>(unitAt(offset + 2)), {}});
     std::wstring name;
-    for (size_t at = offset; at + 1 < file.size() && name.size() < 64; at += 2) {
-        const wchar_t unit = static_cast<wchar_t>(static_cast<BYTE>(file[at]) | static_cast<BYTE>(file[at + 1]) << 8);
-        if (unit == 0) break;
-        name += unit;
-    }
+    for (size_t at = offset; unitAt(at) > 0 && name.size() < 64; at += 2) name += static_cast<wchar_t>(unitAt(at));
     return name;
 }
 

@@ -96,13 +96,18 @@ bool ReadModuleFile(const TText& path, TModuleFile& file) noexcept {
     return true;
 }
 
-// The module at `path`, loaded as data once its bytes have passed every
-// check. Checked as read from disk, not as mapped: the exact size tells a cut
-// file, and a copy of our own cannot change or vanish under the reader.
-HMODULE LoadCheckedModule(const TText& path) noexcept {
+}  // namespace
+
+// Checked as read from disk, not as mapped: the exact size tells a cut file,
+// and a copy of our own cannot change or vanish under the reader.
+HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept {
     TModuleFile file;
-    if (!ReadModuleFile(path, file) ||
-        !CheckLanguageModule(static_cast<const BYTE*>(file.bytes.get()), file.size, nullptr, nullptr))
+    if (!ReadModuleFile(path, file)) {
+        // Too large to be read: the reader says so from the size alone.
+        if (file.size > kMaxLanguageModuleSize) CheckLanguageModule(nullptr, file.size, findings, nullptr);
+        return nullptr;
+    }
+    if (!CheckLanguageModule(static_cast<const BYTE*>(file.bytes.get()), file.size, findings, nullptr))
         return nullptr;
     HMODULE module = LoadLibraryExW(path.Chars(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     // A module already loaded to run comes back as that image, laid out by
@@ -113,8 +118,6 @@ HMODULE LoadCheckedModule(const TText& path) noexcept {
     }
     return module;
 }
-
-}  // namespace
 
 void LoadLanguageModule() noexcept {
     // Decided afresh: a handle left from an earlier start must never be taken
@@ -130,7 +133,7 @@ void LoadLanguageModule() noexcept {
                                : FormatText(L"%s\\%s", {directory, TText(kLanguageModuleName)});
         if (!path.IsEmpty() && FileExists(path)) {
             SetErrorMode(SEM_FAILCRITICALERRORS);
-            translation = LoadCheckedModule(path);
+            translation = LoadCheckedModule(path, nullptr);
             // 0, not the mode before: the player's critical-error boxes show again, as always after us.
             SetErrorMode(0);
         }

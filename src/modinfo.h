@@ -23,6 +23,12 @@ struct TStringFileInfoW {
     TText LanguageID;
 };
 
+struct TModuleFindings;
+
+// The module at `path`, loaded as data once its bytes pass every check of
+// module_reader.h; null otherwise. `findings` (may be null) gets what the
+// checks found. The translators' checker takes modules through it too.
+HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept;
 // Takes gen_quindle.lng from the player's language directory when its bytes
 // pass every check of module_reader.h; otherwise our own resources serve.
 void LoadLanguageModule() noexcept;

@@ -81,7 +81,7 @@ bool CheckHeaders(TCheck& check, TResourceArea& area) noexcept {
     const BYTE* bytes = check.bytes;
     const uint32_t size = check.size;
     if (size > kMaxLanguageModuleSize) return Refuse(check, mfFileTooLarge, 0);
-    if (size < 0x40 || Read16(bytes) != 0x5A4D) return Refuse(check, mfNoDosHeader, 0);
+    if (!bytes || size < 0x40 || Read16(bytes) != 0x5A4D) return Refuse(check, mfNoDosHeader, 0);
     const uint32_t nt = Read32(bytes + 0x3C);
     if (!Inside(nt, 24, size)) return Refuse(check, mfNtHeadersOutside, 0x3C);
     if (Read32(bytes + nt) != 0x00004550) return Refuse(check, mfNoPeSignature, nt);
@@ -357,7 +357,7 @@ bool CheckStrings(TCheck& check, uint32_t offset, uint32_t size) noexcept {
 bool CheckLanguageModule(const BYTE* bytes, uint32_t size, TModuleFindings* findings,
                          TModuleResources* resources) noexcept {
     if (resources) *resources = TModuleResources{};
-    TCheck check = {bytes, bytes ? size : 0, findings, false, 0, 0, 0};
+    TCheck check = {bytes, size, findings, false, 0, 0, 0};
     TWalk walk = {};
     walk.check = &check;
     if (!CheckHeaders(check, walk.area)) return false;

@@ -81,7 +81,8 @@ struct TModuleResources {
     uint32_t stringsSize;
 };
 
-// True when nothing was found: the plug-in uses the module.
+// True when nothing was found: the plug-in uses the module. No bytes (null)
+// with the size of a file too large to be read give mfFileTooLarge.
 bool CheckLanguageModule(const BYTE* bytes, uint32_t size, TModuleFindings* findings,
                          TModuleResources* resources) noexcept;
 

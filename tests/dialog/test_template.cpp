@@ -6,14 +6,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "data_module.h"
 #include "dlgtemplate.h"
+#include "guarded_bytes.h"
 #include "resource.h"
 
 namespace {
@@ -369,42 +368,6 @@ TEST(TemplateReader, ReadsAPlainTemplate) {
     EXPECT_EQ(t.items[0].title.text, L"Label");
 }
 
-// A read out of range ends the program at once, as a failure, instead of
-// waiting for the platform's crash handling.
-LONG WINAPI EndOnFault(EXCEPTION_POINTERS* fault) noexcept {
-    std::fprintf(stderr, "fault 0x%08lX at %p\n", fault->ExceptionRecord->ExceptionCode,
-                 fault->ExceptionRecord->ExceptionAddress);
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
-// Bytes placed so that the first byte after them is an inaccessible page: a
-// read out of range faults instead of going unnoticed.
-class GuardedCopy {
-public:
-    explicit GuardedCopy(const std::string& bytes) {
-        SetUnhandledExceptionFilter(EndOnFault);
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        const size_t page = info.dwPageSize;
-        const size_t span = (bytes.size() + page - 1) / page * page;
-        base_ = static_cast<char*>(VirtualAlloc(nullptr, span + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old;
-        VirtualProtect(base_ + span, page, PAGE_NOACCESS, &old);
-        start_ = base_ + span - bytes.size();
-        std::memcpy(start_, bytes.data(), bytes.size());
-    }
-    ~GuardedCopy() { VirtualFree(base_, 0, MEM_RELEASE); }
-    GuardedCopy(const GuardedCopy&) = delete;
-    GuardedCopy& operator=(const GuardedCopy&) = delete;
-    const void* Data() const { return start_; }
-
-private:
-    char* base_ = nullptr;
-    char* start_ = nullptr;
-};
-
 TEST(TemplateReader, EveryTruncationIsAnError) {
     DataModule dll;
     const std::string bytes = dll.Resource(RT_DIALOG, IDD_PREFERENCES);
@@ -421,11 +384,11 @@ TEST(TemplateReader, EveryTruncationIsAnError) {
         --needed;
     }
     EXPECT_GE(needed, bytes.size() - 3);
+    GuardedBytes guarded;
     for (size_t length = 0; length < needed; ++length) {
         SCOPED_TRACE("length " + std::to_string(length));
-        GuardedCopy copy(bytes.substr(0, length));
         DialogTemplate t;
-        EXPECT_FALSE(ReadDialogTemplate(copy.Data(), length, t, error));
+        EXPECT_FALSE(ReadDialogTemplate(guarded.Place(bytes.substr(0, length)), length, t, error));
         // The field that does not fit starts at most 3 bytes before the end.
         const std::string tail = " of " + std::to_string(length);
         ASSERT_GT(error.size(), tail.size());
@@ -466,10 +429,10 @@ TEST(TemplateReader, RejectsMalformedTemplates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GuardedCopy copy(c.bytes);
+        GuardedBytes guarded;
         DialogTemplate t;
         std::string error;
-        EXPECT_FALSE(ReadDialogTemplate(copy.Data(), c.bytes.size(), t, error));
+        EXPECT_FALSE(ReadDialogTemplate(guarded.Place(c.bytes), c.bytes.size(), t, error));
         EXPECT_EQ(error, c.error);
     }
     DialogTemplate t;

@@ -16,7 +16,7 @@ endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/lngcheck/not_a_module.lng
   ${lngcheck_fixtures}/not_a_module/gen_quindle.lng COPYONLY)
 
-quindle_test(test_lngcheck SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_lngcheck.cpp)
+quindle_test(test_lngcheck SOURCES test_lngcheck.cpp checker_run.cpp)
 add_dependencies(test_lngcheck lngcheck translations ${lngcheck_targets})
 # The translations that lang/ ships, by their codes: "de fr ru".
 file(GLOB shipped_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lang/*.rc)
@@ -27,3 +27,10 @@ foreach(script IN LISTS shipped_scripts)
 endforeach()
 list(JOIN shipped_codes " " shipped_codes)
 target_compile_definitions(test_lngcheck PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
+
+# The checker's refusals against what the substitute player shows for the same
+# files: the fixtures above, the damaged ones and mutants of the translations.
+target_sources(test_damaged_modules PRIVATE ${CMAKE_CURRENT_LIST_DIR}/checker_run.cpp)
+target_compile_definitions(test_damaged_modules PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
+target_link_libraries(test_damaged_modules PRIVATE language_mutants dialog_template)
+add_dependencies(test_damaged_modules lngcheck translations ${lngcheck_targets})

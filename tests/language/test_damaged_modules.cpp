@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "checker_run.h"
 #include "dialog_driver.h"
+#include "dlgtemplate.h"
 #include "import_hook.h"
 #include "module_reader.h"
+#include "mutate.h"
 #include "player_host.h"
 #include "resource.h"
 
@@ -47,7 +50,7 @@ void HookDialogBox(const LoadedPlugin& plugin) {
     EXPECT_NE(RealDialogBoxParamW, nullptr);
 }
 
-// config, and what the dialog shows once it is ready; then Cancel.
+// config, and what the dialog shows once it is ready; then Esc.
 TSeen Configure(LoadedPlugin& plugin) {
     TSeen seen;
     seen.opened = RunDialog(plugin, [&](HWND dialog) {
@@ -55,7 +58,8 @@ TSeen Configure(LoadedPlugin& plugin) {
         seen.title = ItemText(dialog, IDC_TITLE);
         seen.maker = ItemText(dialog, IDC_MAKER);
         seen.date = ItemText(dialog, IDC_BUILD_DATE);
-        Click(dialog, IDCANCEL);
+        // What Esc gives: a damaged template may have lost its Cancel button.
+        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     return seen;
 }
@@ -219,5 +223,192 @@ TEST_F(DamagedModule, TranslationAlreadyLoadedAsAnImageIsNotUsed) {
     ExpectShown(RunWithModuleInPlace(), shOwn);
     FreeLibrary(image);
 }
+
+// --- What the translators' checker says, against what the player shows ---------
+
+// What the checker says the plug-in does with one of the header lines.
+enum TLineUse { luTranslation, luEmpty, luOwn };
+
+struct TVerdict {
+    bool refused = false;  // the own dialog and texts
+    bool found = false;    // a verdict line for the file
+    TLineUse lines[3] = {luTranslation, luTranslation, luTranslation};
+};
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+// One checker run over `files`, read file by file: a file's findings come
+// before its verdict line, which starts with its path.
+std::vector<TVerdict> CheckerVerdicts(const std::vector<std::wstring>& files) {
+    std::vector<TVerdict> verdicts(files.size());
+    const CheckerRun run = RunChecker(files);
+    size_t file = 0;
+    for (const std::string& line : run.lines) {
+        if (file == files.size()) break;
+        TVerdict& verdict = verdicts[file];
+        const std::string path = Utf8(files[file]) + ": ";
+        if (StartsWith(line, path)) {
+            verdict.found = true;
+            verdict.refused = StartsWith(line.substr(path.size()), "refused");
+            ++file;
+            continue;
+        }
+        for (int entry = 0; entry < 3; ++entry) {
+            if (!StartsWith(line, "error: string entry " + std::to_string(entry) + " (")) continue;
+            if (line.find("): missing, ") != std::string::npos) verdict.lines[entry] = luEmpty;
+            if (line.find(" does not take the values of ") != std::string::npos) verdict.lines[entry] = luOwn;
+        }
+    }
+    return verdicts;
+}
+
+// A module's caption and entries 0 to 2, read only when the plug-in's reader
+// passes its bytes.
+struct TModuleTexts {
+    bool passed = false;
+    std::wstring caption;
+    std::wstring entries[3];
+};
+
+TModuleTexts TextsOf(const std::wstring& path, const std::string& bytes) {
+    TModuleTexts texts;
+    texts.passed = CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
+                                       static_cast<uint32_t>(bytes.size()), nullptr, nullptr);
+    if (!texts.passed) return texts;
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return texts;
+    const HRSRC dialog = FindResourceW(module, MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
+    DialogTemplate parsed;
+    std::string error;
+    if (dialog && ReadDialogTemplate(LockResource(LoadResource(module, dialog)), SizeofResource(module, dialog),
+                                     parsed, error))
+        texts.caption = parsed.title.text;
+    for (UINT id = 0; id < 3; ++id) {
+        const wchar_t* chars = nullptr;
+        const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&chars), 0);
+        if (length > 0) texts.entries[id] = std::wstring(chars, static_cast<size_t>(length));
+    }
+    FreeLibrary(module);
+    return texts;
+}
+
+class CheckerAgreement : public DamagedModule {
+protected:
+    void SetUp() override {
+        DamagedModule::SetUp();
+        HMODULE own = LoadLibraryExW(LoadedPlugin::DefaultPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(own, nullptr);
+        for (UINT id = 0; id < 3; ++id) {
+            const wchar_t* chars = nullptr;
+            const int length = LoadStringW(own, id, reinterpret_cast<LPWSTR>(&chars), 0);
+            ownEntries[id] = std::wstring(chars, static_cast<size_t>(length > 0 ? length : 0));
+        }
+        FreeLibrary(own);
+        const TSeen seen = RunWithModuleInPlace();  // no module yet: our own
+        ownLines[0] = seen.title;
+        ownLines[1] = seen.maker;
+        ownLines[2] = seen.date;
+    }
+
+    // Each file through the checker (one run for all) and through the player.
+    void ExpectAgreement(const std::vector<std::wstring>& files) {
+        const std::vector<TVerdict> verdicts = CheckerVerdicts(files);
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(Utf8(files[i]));
+            std::string bytes;
+            ASSERT_TRUE(ReadFileBytes(files[i], bytes));
+            ASSERT_TRUE(verdicts[i].found);
+            const TSeen seen = Run(bytes);
+            EXPECT_TRUE(seen.opened);
+            if (verdicts[i].refused) {
+                ExpectShown(seen, shOwn);
+                continue;
+            }
+            const TModuleTexts texts = TextsOf(language / L"gen_quindle.lng", bytes);
+            EXPECT_TRUE(texts.passed);
+            EXPECT_EQ(seen.caption, texts.caption);
+            const std::wstring shown[3] = {seen.title, seen.maker, seen.date};
+            for (int entry = 0; entry < 3; ++entry) {
+                SCOPED_TRACE("string entry " + std::to_string(entry));
+                ExpectLine(shown[entry], verdicts[i].lines[entry], texts.entries[entry], entry);
+            }
+        }
+    }
+
+    // A line from the translation starts with the entry's text up to its
+    // first value, and differs from our own unless the entry is our own.
+    void ExpectLine(const std::wstring& line, TLineUse use, const std::wstring& entry, int id) {
+        switch (use) {
+        case luEmpty: EXPECT_EQ(line, L""); break;
+        case luOwn: EXPECT_EQ(line, ownLines[id]); break;
+        case luTranslation:
+            EXPECT_NE(line, L"");
+            EXPECT_EQ(line.substr(0, entry.find(L'%')), entry.substr(0, entry.find(L'%')));
+            if (entry != ownEntries[id]) {
+                EXPECT_NE(line, ownLines[id]);
+            }
+            break;
+        }
+    }
+
+    std::wstring ownEntries[3];
+    std::wstring ownLines[3];
+};
+
+std::vector<std::wstring> ModulesIn(const std::wstring& folder) {
+    std::vector<std::wstring> modules;
+    for (const std::wstring& name : EntriesIn(folder)) {
+        const std::wstring module = folder + L"\\" + name + L"\\gen_quindle.lng";
+        if (GetFileAttributesW(module.c_str()) != INVALID_FILE_ATTRIBUTES) modules.push_back(module);
+    }
+    return modules;
+}
+
+TEST_F(CheckerAgreement, OnTheShippedTranslationsAndTheCheckersFixtures) {
+    std::vector<std::wstring> files = ModulesIn(ProgramDirectory() + L"\\lngcheck_fixtures");
+    EXPECT_EQ(files.size(), 22u);
+    for (const std::wstring& code : ShippedCodes()) files.push_back(ShippedModule(code));
+    ExpectAgreement(files);
+}
+
+TEST_F(CheckerAgreement, OnTheDamagedModules) {
+    const std::vector<std::wstring> files = ModulesIn(ProgramDirectory() + L"\\fixtures\\language");
+    EXPECT_EQ(files.size(), 45u);
+    ExpectAgreement(files);
+}
+
+// Mutants of a shipped translation as the soak makes them, from a seed of
+// their own: each case takes kMutantsPerCase of one translation.
+constexpr uint64_t kAgreementSeed = 11;
+constexpr int kMutantsPerCase = 40;
+
+struct TMutantBatch {
+    const wchar_t* code;
+    int first;
+};
+
+class MutantAgreement : public CheckerAgreement, public ::testing::WithParamInterface<TMutantBatch> {};
+
+TEST_P(MutantAgreement, CheckerSaysWhatThePlayerShows) {
+    std::string module;
+    ASSERT_TRUE(ReadFileBytes(ShippedModule(GetParam().code), module));
+    TModuleLayout layout;
+    ASSERT_TRUE(FindLayout(module, layout));
+    TempDirectory mutants;
+    std::vector<std::wstring> files;
+    for (int number = GetParam().first; number < GetParam().first + kMutantsPerCase; ++number) {
+        files.push_back(mutants / (std::to_wstring(number) + L".lng"));
+        ASSERT_TRUE(WriteFileBytes(files.back(), MakeMutant(module, layout, kAgreementSeed, number).bytes));
+    }
+    ExpectAgreement(files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, MutantAgreement,
+                         ::testing::Values(TMutantBatch{L"de", 0}, TMutantBatch{L"de", kMutantsPerCase},
+                                           TMutantBatch{L"fr", 0}, TMutantBatch{L"fr", kMutantsPerCase},
+                                           TMutantBatch{L"ru", 0}, TMutantBatch{L"ru", kMutantsPerCase}),
+                         [](const ::testing::TestParamInfo<TMutantBatch>& info) {
+                             return Utf8(info.param.code) + "_" + std::to_string(info.param.first);
+                         });
 
 }  // namespace

@@ -8,64 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "checker_run.h"
 #include "player_host.h"
 
 namespace {
-
-struct CheckerRun {
-    DWORD exitCode = 99;
-    std::vector<std::string> lines;  // UTF-8
-};
-
-// Runs lngcheck.exe on `files` and collects what it prints.
-CheckerRun RunChecker(const std::vector<std::wstring>& files) {
-    CheckerRun run;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    std::wstring command = L"\"" + ProgramDirectory() + L"\\lngcheck.exe\"";
-    for (const std::wstring& file : files) command += L" \"" + file + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    startup.hStdInput = nullptr;
-    PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process);
-    CloseHandle(writeEnd);
-    std::string output;
-    if (started) {
-        char buffer[4096];
-        DWORD read = 0;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) output.append(buffer, read);
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(readEnd);
-    for (size_t start = 0; start < output.size();) {
-        size_t end = output.find("\r\n", start);
-        if (end == std::string::npos) end = output.size();
-        run.lines.push_back(output.substr(start, end - start));
-        start = end + 2;
-    }
-    return run;
-}
 
 std::wstring Fixture(const std::wstring& name) {
     return ProgramDirectory() + L"\\lngcheck_fixtures\\" + name + L"\\gen_quindle.lng";
 }
 
-std::string Utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
-    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &bytes[0], size, nullptr, nullptr);
-    return bytes;
-}
 
 // The lines with "{file}" standing for the checked file's path.
 std::vector<std::string> WithFile(std::vector<std::string> lines, const std::wstring& file) {
@@ -76,27 +27,13 @@ std::vector<std::string> WithFile(std::vector<std::string> lines, const std::wst
     return lines;
 }
 
-// The codes of the scripts in lang/, as the build found them.
-std::vector<std::wstring> ShippedCodes() {
-    std::vector<std::wstring> codes;
-    std::wstring all = SHIPPED_TRANSLATIONS;
-    for (size_t start = 0; start < all.size();) {
-        size_t end = all.find(L' ', start);
-        if (end == std::wstring::npos) end = all.size();
-        codes.push_back(all.substr(start, end - start));
-        start = end + 1;
-    }
-    return codes;
-}
-
 TEST(Checker, ShippedTranslationsPassWithoutFindings) {
     const std::vector<std::wstring> codes = ShippedCodes();
     for (const wchar_t* shipped : {L"de", L"fr", L"ru"})
         EXPECT_NE(std::find(codes.begin(), codes.end(), shipped), codes.end()) << Utf8(shipped);
     for (const std::wstring& code : codes) {
         SCOPED_TRACE(Utf8(code));
-        // The build's modules, as ./build.sh lang ships them (lang/CMakeLists.txt).
-        const std::wstring module = ProgramDirectory() + L"\\..\\lang\\" + code + L"\\gen_quindle.lng";
+        const std::wstring module = ShippedModule(code);
         const CheckerRun run = RunChecker({module});
         EXPECT_EQ(run.lines, WithFile({"{file}: passed: the plug-in shows this translation"}, module));
         EXPECT_EQ(run.exitCode, 0u);
@@ -129,14 +66,24 @@ const char kRefused[] = "{file}: refused with 1 error: the plug-in shows its own
 TEST(Checker, Refusals) {
     ExpectFindings({
         {L"not_a_module",
-         {"error: file: not a module the platform loads (error 193: Bad EXE format for the file), so the plug-in "
-          "shows its own dialog and texts instead",
+         {"error: file: not a module: it does not start with \"MZ\", so the plug-in shows its own dialog and "
+          "texts instead",
           kRefused},
          1},
         {L"no_dialog", {"error: dialog 1: missing, so the plug-in shows its own dialog and texts instead", kRefused}, 1},
         {L"malformed_dialog",
-         {"error: dialog 1: malformed: control count ends early at offset 16 of 16, so the plug-in shows its own "
-          "dialog and texts instead",
+         {"error: dialog 1: malformed: its control count reaches past the end of the template (at offset 0xA68), "
+          "so the plug-in shows its own dialog and texts instead",
+          kRefused},
+         1},
+        {L"unknown_class",
+         {"error: dialog control #27: of class \"QUINDLENOSUCHCLASS\", which the plug-in's own dialog does not use "
+          "(at offset 0x1000), so the plug-in shows its own dialog and texts instead",
+          kRefused},
+         1},
+        {L"combo_box",
+         {"error: dialog control 43: of class \"ComboBox\", which the plug-in's own dialog does not use (at offset "
+          "0xE8C), so the plug-in shows its own dialog and texts instead",
           kRefused},
          1},
         {L"no_build_date",
@@ -194,11 +141,6 @@ TEST(Checker, BrokenDialogs) {
         {L"header_outside_banner",
          {"error: dialog control 14 (Static): reaches outside the banner, so the line has no background of its own "
           "there and is drawn over whatever lies beneath",
-          kFailed},
-         1},
-        {L"unknown_class",
-         {"error: dialog control #27 (QUINDLENOSUCHCLASS without id): of a class nobody registers, so the platform "
-          "cannot build the dialog, and the preferences do not open",
           kFailed},
          1},
     });
@@ -284,6 +226,25 @@ TEST(Checker, CutModulesAreErrors) {
         EXPECT_EQ(run.lines.back().substr(0, Utf8(cut).size()), Utf8(cut)) << run.lines.back();
         EXPECT_EQ(run.exitCode, 1u);
     }
+}
+
+// The plug-in reads no more than a translation can hold.
+TEST(Checker, ModuleLargerThanATranslationIsRefused) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(Fixture(L"clean"), bytes));
+    bytes.resize(1024 * 1024 + 1, '\0');
+    TempDirectory folder;
+    const std::wstring large = folder / L"gen_quindle.lng";
+    ASSERT_TRUE(WriteFileBytes(large, bytes));
+    const CheckerRun run = RunChecker({large});
+    EXPECT_EQ(run.lines, WithFile({"error: file: larger than 1 MB, more than a translation can be, so the plug-in "
+                                   "shows its own dialog and texts instead",
+                                   kRefused},
+                                  large));
+    EXPECT_EQ(run.exitCode, 1u);
+    bytes.resize(1024 * 1024);
+    ASSERT_TRUE(WriteFileBytes(large, bytes));
+    EXPECT_EQ(RunChecker({large}).lines.back(), WithFile({kShown}, large)[0]);
 }
 
 // Every file gets its findings and its verdict; the exit code is the worst.

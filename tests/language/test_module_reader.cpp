@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dlgtemplate.h"
+#include "guarded_bytes.h"
 #include "module_reader.h"
 #include "mutate.h"
 #include "player_host.h"
@@ -188,6 +189,16 @@ TEST(ModuleReader, WithoutRoomTheCountGoesOnAndWithoutAListTheFirstFindingEnds) 
     EXPECT_FALSE(CheckLanguageModule(Data(bytes), Size(bytes), nullptr, &resources));
     EXPECT_EQ(resources.dialogSize, 0u);
     EXPECT_FALSE(CheckLanguageModule(nullptr, 100, nullptr, nullptr));
+    // A file too large to be read is refused by its size alone.
+    TModuleFinding large[2];
+    TModuleFindings tooLarge = {large, 2, 0};
+    EXPECT_FALSE(CheckLanguageModule(nullptr, kMaxLanguageModuleSize + 1, &tooLarge, nullptr));
+    EXPECT_EQ(tooLarge.count, 1u);
+    EXPECT_EQ(large[0].fault, mfFileTooLarge);
+    tooLarge.count = 0;
+    EXPECT_FALSE(CheckLanguageModule(nullptr, kMaxLanguageModuleSize, &tooLarge, nullptr));
+    EXPECT_EQ(tooLarge.count, 1u);
+    EXPECT_EQ(large[0].fault, mfNoDosHeader);
 }
 
 TEST(ModuleReader, StringEntriesOfAModuleThatPassed) {
@@ -211,50 +222,25 @@ TEST(ModuleReader, StringEntriesOfAModuleThatPassed) {
 
 // --- Never outside the bytes ---------------------------------------------------------
 
-LONG WINAPI EndOnFault(EXCEPTION_POINTERS* fault) noexcept {
-    std::fprintf(stderr, "fault 0x%08lX at %p\n", fault->ExceptionRecord->ExceptionCode,
-                 fault->ExceptionRecord->ExceptionAddress);
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return EXCEPTION_EXECUTE_HANDLER;
+// The reader's verdict on `bytes` placed before a page that cannot be read;
+// with and without a list of findings it must be the same.
+bool GuardedCheck(GuardedBytes& guarded, const std::string& bytes) {
+    const BYTE* start = guarded.Place(bytes);
+    TModuleFinding items[4];
+    TModuleFindings list = {items, 4, 0};
+    const bool passed = CheckLanguageModule(start, Size(bytes), &list, nullptr);
+    EXPECT_EQ(passed, CheckLanguageModule(start, Size(bytes), nullptr, nullptr));
+    return passed;
 }
-
-// The bytes end right before a page that cannot be read: a read past them faults.
-class GuardedBytes {
-public:
-    GuardedBytes() {
-        SetUnhandledExceptionFilter(EndOnFault);
-        base_ = static_cast<char*>(VirtualAlloc(nullptr, kSpan + kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old;
-        VirtualProtect(base_ + kSpan, kPage, PAGE_NOACCESS, &old);
-    }
-    ~GuardedBytes() { VirtualFree(base_, 0, MEM_RELEASE); }
-    GuardedBytes(const GuardedBytes&) = delete;
-    GuardedBytes& operator=(const GuardedBytes&) = delete;
-    bool Check(const std::string& bytes) {
-        char* start = base_ + kSpan - bytes.size();
-        std::copy(bytes.begin(), bytes.end(), start);
-        TModuleFinding items[4];
-        TModuleFindings list = {items, 4, 0};
-        const bool passed = CheckLanguageModule(reinterpret_cast<const BYTE*>(start), Size(bytes), &list, nullptr);
-        EXPECT_EQ(passed, CheckLanguageModule(reinterpret_cast<const BYTE*>(start), Size(bytes), nullptr, nullptr));
-        return passed;
-    }
-
-private:
-    static constexpr size_t kPage = 4096;
-    static constexpr size_t kSpan = 64 * 1024;
-    char* base_ = nullptr;
-};
 
 TEST(ModuleReader, EveryCutOfASoundModuleIsRefusedWithoutAReadPastItsEnd) {
     const std::string sound = German();
     ASSERT_LT(sound.size(), 64u * 1024);
     GuardedBytes guarded;
-    EXPECT_TRUE(guarded.Check(sound));
+    EXPECT_TRUE(GuardedCheck(guarded, sound));
     for (size_t length = 0; length < sound.size(); ++length) {
         SCOPED_TRACE(length);
-        ASSERT_FALSE(guarded.Check(sound.substr(0, length)));
+        ASSERT_FALSE(GuardedCheck(guarded, sound.substr(0, length)));
     }
 }
 
@@ -270,7 +256,7 @@ TEST(ModuleReader, MutantsNeverMakeItReadOutsideTheirBytes) {
     for (int number = 0; number < count; ++number) {
         const TMutant mutant = MakeMutant(sound, layout, 1, number);
         if (mutant.bytes.size() > 64 * 1024) continue;
-        passed += guarded.Check(mutant.bytes);
+        passed += GuardedCheck(guarded, mutant.bytes);
     }
     std::printf("%d of %d mutants pass\n", passed, count);
     EXPECT_GT(passed, 0);

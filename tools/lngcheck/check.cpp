@@ -7,6 +7,7 @@
 
 #include "dlgtemplate.h"
 #include "modinfo.h"
+#include "module_reader.h"
 #include "plugin.h"
 #include "prefs.h"
 #include "resource.h"
@@ -59,48 +60,168 @@ struct Translation {
     DialogTemplate dialog;
 };
 
+bool IsReached(DWORD id);
+
+std::wstring Hex(DWORD n) {
+    wchar_t text[16];
+    swprintf(text, 16, L"0x%lX", n);
+    return text;
+}
+
+// Where a finding of the plug-in's reader lies, as a translator names it.
+std::wstring PlaceOf(const TModuleFinding& finding) {
+    switch (finding.fault) {
+    case mfSectionOutsideFile:
+    case mfSectionsOverlap: return L"file section " + Number(finding.item);
+    case mfDirectoryOutside:
+    case mfTooManyResources:
+    case mfDirectoryReachedTwice:
+    case mfEntryKind:
+    case mfEntryOrder:
+    case mfNameOutside:
+    case mfDataEntryOutside:
+    case mfDataOutside: return L"resource directory";
+    case mfNoDialog: return L"dialog 1";
+    case mfSeveralLanguages: return finding.id == 6 ? L"string block 1 (entries 0 to 15)" : L"dialog 1";
+    case mfStringOutside: return L"string entry " + Number(finding.item);
+    default: break;
+    }
+    if (finding.fault >= mfDialogMisaligned) {
+        if (finding.item == 0) return L"dialog 1";
+        if (IsReached(finding.id)) return L"dialog control " + Number(finding.id);
+        return L"dialog control #" + Number(finding.item);
+    }
+    return L"file";
+}
+
+std::wstring WhatOf(const TModuleFinding& finding) {
+    switch (finding.fault) {
+    case mfNone: break;
+    case mfFileTooLarge: return L"larger than 1 MB, more than a translation can be";
+    case mfNoDosHeader: return L"not a module: it does not start with \"MZ\"";
+    case mfNtHeadersOutside: return L"cut short or damaged: its headers reach past the end of the file";
+    case mfNoPeSignature: return L"not a module: no \"PE\" signature where its header points";
+    case mfUnknownOptionalHeader: return L"damaged: its optional header is of no known kind";
+    case mfNoResources: return L"holds no resources";
+    case mfSectionTableOutside: return L"cut short or damaged: its section table reaches past the end of the file";
+    case mfSectionOutsideFile: return L"cut short or damaged: its data reach past the end of the file";
+    case mfSectionsOverlap: return L"damaged: it overlaps an earlier section";
+    case mfResourcesOutsideSection: return L"damaged: its resource directory lies outside its sections";
+    case mfDirectoryOutside: return L"damaged: a directory reaches outside it";
+    case mfTooManyResources: return L"more directories or entries than a translation has";
+    case mfDirectoryReachedTwice: return L"damaged: an entry leads back into a directory already read";
+    case mfEntryKind: return L"damaged: an entry of the wrong kind for its level";
+    case mfEntryOrder: return L"damaged: its entries are out of order";
+    case mfNameOutside: return L"damaged: a name reaches outside it";
+    case mfDataEntryOutside: return L"damaged: a data entry reaches outside it";
+    case mfDataOutside: return L"damaged: the data of an entry reach outside it";
+    case mfNoDialog: return L"missing";
+    case mfSeveralLanguages: return L"present in more than one language";
+    case mfDialogMisaligned: return L"malformed: it does not start on a 4-byte boundary";
+    case mfDialogEndsEarly:
+        return L"malformed: its " + Widen(TemplateFieldName(static_cast<TTemplateField>(finding.detail))) +
+               L" reaches past the end of the template";
+    case mfDialogVersion: return L"malformed: a template version other than 1";
+    case mfDialogMenu: return L"names a menu";
+    case mfDialogClass: return L"names a window class of its own";
+    case mfDialogFont: return L"its font is larger than 72 points";
+    case mfControlClass: return L"of a class the plug-in's own dialog does not use";
+    case mfControlTitleOrdinal: return L"its title is a resource number";
+    case mfControlImageTitle: return L"a picture control that names a picture to load";
+    case mfControlCreationData: return L"carries creation data";
+    case mfStringOutside: return L"cut short: it reaches past the end of its string block";
+    }
+    return L"refused";
+}
+
+// The class field that starts at `offset` of the file (a number after 0xFFFF,
+// or a text), as far as it lies inside: the reader refused it, so nothing
+// about it is trusted.
+std::wstring ClassAt(const std::string& file, uint32_t offset) {
+    auto unitAt = [&](size_t at) -> int {
+        if (at + 1 >= file.size()) return -1;
+        return static_cast<BYTE>(file[at]) | static_cast<BYTE>(file[at + 1]) << 8;
+    };
+    if (unitAt(offset) == 0xFFFF && unitAt(offset + 2) >= 0)
+        return ClassNameOf(TemplateName{true, static_cast<WORD>(unitAt(offset + 2)), {}});
+    std::wstring name;
+    for (size_t at = offset; unitAt(at) > 0 && name.size() < 64; at += 2) name += static_cast<wchar_t>(unitAt(at));
+    return name;
+}
+
+// The plug-in's reader's findings, where it found them, in the file's bytes.
+void AddRefusals(const TModuleFindings& list, const std::string& file, std::vector<Finding>& findings) {
+    for (uint32_t i = 0; i < list.count && i < list.capacity; ++i) {
+        const TModuleFinding& finding = list.items[i];
+        std::wstring what = finding.fault == mfControlClass
+                                ? L"of class " + Quoted(ClassAt(file, finding.offset)) +
+                                      L", which the plug-in's own dialog does not use"
+                                : WhatOf(finding);
+        if (finding.fault != mfFileTooLarge && finding.fault != mfNoDosHeader && finding.fault != mfNoDialog &&
+            finding.fault != mfSeveralLanguages)
+            what += L" (at offset " + Hex(finding.offset) + L")";
+        Error(findings, PlaceOf(finding), what, kOwnInstead);
+    }
+    if (list.count > list.capacity)
+        Error(findings, L"file", Number(list.count - list.capacity) + L" more faults like these", kOwnInstead);
+}
+
+// The first `limit` bytes of the file at `path`, or as many as it has.
+std::string ReadStart(const std::wstring& path, DWORD limit) {
+    std::string bytes;
+    const auto file = ScopedFileHandle(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return bytes;
+    bytes.resize(limit);
+    DWORD read = 0;
+    if (!ReadFile(file.get(), &bytes[0], limit, &read, nullptr)) read = 0;
+    bytes.resize(read);
+    return bytes;
+}
+
 // Whether the plug-in takes the file as its translation at all, and if so the
-// module and its dialog 1.
-//
-// The plug-in's own checks of a module as a whole (its headers, resource
-// directory, dialog 1 and string block) are to be called here, the same code
-// as in the DLL, so that the checker refuses exactly what the plug-in refuses
-// and says why and where. Until the plug-in has them, this routine does only
-// what reading a well-formed module takes.
+// module and its dialog 1: the plug-in's own routine reads and checks the
+// file and loads it, so that the checker refuses exactly what the plug-in
+// refuses.
 ModuleUse OpenTranslation(const std::wstring& path, Translation& out, std::vector<Finding>& findings) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         Error(findings, L"file", L"a folder", L"nothing can be checked");
         return ModuleUse::unreadable;
     }
-    const auto file = ScopedFileHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                   OPEN_EXISTING, 0, nullptr));
-    if (!file) {
-        Error(findings, L"file", L"cannot be opened (" + SystemError(GetLastError()) + L")",
-              L"nothing can be checked");
-        return ModuleUse::unreadable;
+    {
+        const auto file = ScopedFileHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                       OPEN_EXISTING, 0, nullptr));
+        if (!file) {
+            Error(findings, L"file", L"cannot be opened (" + SystemError(GetLastError()) + L")",
+                  L"nothing can be checked");
+            return ModuleUse::unreadable;
+        }
     }
 
+    TModuleFinding found[64];
+    TModuleFindings list = {found, 64, 0};
     const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-    out.module.reset(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    out.module.reset(LoadCheckedModule(TText(path.c_str()), &list));
     const DWORD loadError = GetLastError();
     SetErrorMode(errorMode);
+    if (list.count) {
+        AddRefusals(list, ReadStart(path, kMaxLanguageModuleSize), findings);
+        return ModuleUse::refused;
+    }
     if (!out.module) {
         Error(findings, L"file", L"not a module the platform loads (" + SystemError(loadError) + L")",
               kOwnInstead);
         return ModuleUse::refused;
     }
 
-    const HRSRC found = FindResourceW(out.module.get(), MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
-    const void* bytes = found ? LockResource(LoadResource(out.module.get(), found)) : nullptr;
-    if (!bytes) {
-        Error(findings, L"dialog 1", L"missing", kOwnInstead);
-        return ModuleUse::refused;
-    }
-    out.dialogBytes.assign(static_cast<const char*>(bytes), SizeofResource(out.module.get(), found));
+    // The reader passed it: the platform's resource routines read inside it.
+    const HRSRC dialog = FindResourceW(out.module.get(), MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
+    const void* bytes = dialog ? LockResource(LoadResource(out.module.get(), dialog)) : nullptr;
     std::string error;
-    if (!ReadDialogTemplate(out.dialogBytes.data(), out.dialogBytes.size(), out.dialog, error)) {
-        Error(findings, L"dialog 1", L"malformed: " + Widen(error), kOwnInstead);
+    if (bytes) out.dialogBytes.assign(static_cast<const char*>(bytes), SizeofResource(out.module.get(), dialog));
+    if (!bytes || !ReadDialogTemplate(out.dialogBytes.data(), out.dialogBytes.size(), out.dialog, error)) {
+        Error(findings, L"dialog 1", L"unreadable" + (error.empty() ? L"" : L": " + Widen(error)), kOwnInstead);
         return ModuleUse::refused;
     }
     return ModuleUse::used;
@@ -495,25 +616,11 @@ void CheckCaption(HWND dialog, const std::wstring& caption, std::vector<Finding>
                 L"its end is cut off");
 }
 
-// The first control whose class the platform does not know, or -1: the
-// platform builds no dialog with such a control.
-int UnregisteredClassAt(const DialogTemplate& t) {
-    for (size_t i = 0; i < t.items.size(); ++i) {
-        const TemplateName& windowClass = t.items[i].windowClass;
-        if (windowClass.isOrdinal) continue;
-        WNDCLASSEXW info = {};
-        info.cbSize = sizeof info;
-        if (!GetClassInfoExW(OwnModule(), windowClass.text.c_str(), &info) &&
-            !GetClassInfoExW(nullptr, windowClass.text.c_str(), &info))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 // Builds the dialog as the player's configure command does, from the
 // translation's template with the plug-in's own dialog procedure, but hidden,
-// and measures every text in it.
-void CheckBuiltDialog(const Translation& translation, std::vector<Finding>& findings) {
+// and measures every text in it. False when the platform cannot build it: the
+// plug-in then gives the translation up and opens its own dialog.
+bool CheckBuiltDialog(const Translation& translation, std::vector<Finding>& findings) {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_HOTKEY_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&classes);
     std::string hidden = translation.dialogBytes;
@@ -525,15 +632,9 @@ void CheckBuiltDialog(const Translation& translation, std::vector<Finding>& find
     const HWND dialog = CreateDialogIndirectParamW(OwnModule(), reinterpret_cast<LPCDLGTEMPLATEW>(hidden.data()),
                                                    nullptr, PrefsDlgProc, 0);
     if (!dialog) {
-        const int stranger = UnregisteredClassAt(translation.dialog);
-        if (stranger >= 0) {
-            Error(findings, ControlLabel(translation.dialog, stranger), L"of a class nobody registers",
-                  L"the platform cannot build the dialog, and the preferences do not open");
-        } else {
-            Error(findings, L"dialog 1", L"cannot be built by the platform (" + SystemError(GetLastError()) + L")",
-                  L"the preferences do not open");
-        }
-        return;
+        Error(findings, L"dialog 1", L"cannot be built by the platform (" + SystemError(GetLastError()) + L")",
+              kOwnInstead);
+        return false;
     }
     CheckCaption(dialog, translation.dialog.title.text, findings);
     // The controls are the dialog's children in template order.
@@ -546,19 +647,26 @@ void CheckBuiltDialog(const Translation& translation, std::vector<Finding>& find
     }
     SendMessageW(dialog, WM_CLOSE, 0, 0);  // releases what the procedure made
     DestroyWindow(dialog);
+    return true;
 }
 
 }  // namespace
 
-ModuleReport CheckLanguageModule(const std::wstring& path) {
+ModuleReport CheckModuleFile(const std::wstring& path) {
     ModuleReport report;
     Translation translation;
     report.use = OpenTranslation(path, translation, report.findings);
     if (report.use != ModuleUse::used) return report;
+    std::vector<Finding> measured;
+    if (!CheckBuiltDialog(translation, measured)) {
+        report.findings = measured;
+        report.use = ModuleUse::refused;
+        return report;
+    }
     const DialogTemplate own = OwnTemplate();
     CheckReadEntries(translation.module.get(), report.findings);
     CheckTemplateRules(own, translation.dialog, report.findings);
-    CheckBuiltDialog(translation, report.findings);
+    report.findings.insert(report.findings.end(), measured.begin(), measured.end());
     CheckEnglishTexts(own, translation.dialog, report.findings);
     CheckUnreadEntries(translation.module.get(), report.findings);
     return report;

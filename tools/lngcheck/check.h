@@ -28,4 +28,4 @@ struct ModuleReport {
 
 // Checks the module file at `path` as the plug-in would take it from the
 // player's language directory.
-ModuleReport CheckLanguageModule(const std::wstring& path);
+ModuleReport CheckModuleFile(const std::wstring& path);

@@ -57,8 +57,9 @@ int ExitCodeOf(const ModuleReport& report) {
     return 0;
 }
 
-// A module damaged in a way the checks do not see yet can make reading it
-// fault: that file is reported, not the checker's crash, and the checker ends.
+// The plug-in's reader stands before every read of a module; should reading
+// one still fault, that file is reported, not the checker's crash, and the
+// checker ends.
 int fileCount = 0;
 wchar_t** files = nullptr;
 int currentFile = 0;
@@ -88,7 +89,7 @@ int wmain(int argc, wchar_t** argv) {
     int exitCode = 0;
     for (int i = 1; i < argc; ++i) {
         currentFile = i;
-        const ModuleReport report = CheckLanguageModule(argv[i]);
+        const ModuleReport report = CheckModuleFile(argv[i]);
         for (const Finding& finding : report.findings) {
             Print(std::wstring(finding.severity == Severity::error ? L"error: " : L"warning: ") + finding.where +
                   L": " + finding.what + L", so " + finding.effect);

@@ -1,0 +1,22 @@
+// The translators' checker run as a translator runs it, and the translations
+// the build made, for the tests that compare its words with what they see.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct CheckerRun {
+    DWORD exitCode = 99;
+    std::vector<std::string> lines;  // UTF-8
+};
+
+// Runs lngcheck.exe (beside this program) on `files` and collects what it prints.
+CheckerRun RunChecker(const std::vector<std::wstring>& files);
+
+std::string Utf8(const std::wstring& text);
+
+// The codes of the scripts in lang/, as the build found them ("de", "fr", ...).
+std::vector<std::wstring> ShippedCodes();
+// The module lang/CODE.rc builds (lang/CMakeLists.txt), as ./build.sh lang ships it.
+std::wstring ShippedModule(const std::wstring& code);

@@ -53,9 +53,26 @@ begin_session() {
   wine_session_begin "$build_dir/bin/session_holder.exe"
 }
 
+# The tests run in lanes: the project's prefix and siblings, each with a
+# server of its own (tests/CMakeLists.txt says which program runs where).
+wine_lanes=${QUINDLE_WINE_LANES:-2}
+test_lanes=("$WINEPREFIX")
+for ((lane = 1; lane < wine_lanes; ++lane)); do test_lanes+=("$root/build/wineprefix-lane$lane"); done
+begin_test_sessions() {
+  trap end_test_sessions EXIT
+  local prefix
+  for prefix in "${test_lanes[@]}"; do
+    (wine_env "$prefix"; wine_prefix_prepare null; wine_session_begin "$build_dir/bin/session_holder.exe")
+  done
+}
+end_test_sessions() {
+  local prefix
+  for prefix in "${test_lanes[@]}"; do (wine_env "$prefix"; wine_session_open=1; wine_session_end); done
+}
+
 configure() {
   cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DQUINDLE_WINE_LANES="$wine_lanes" >/dev/null
 }
 
 build() {
@@ -106,7 +123,7 @@ case "$cmd" in
   lang)  ensure_tools; ensure_prefix; build; build_translations ;;
   demo)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
-  test)  ensure_tools xdotool osslsigncode openssl unzip; ensure_prefix; build; begin_session
+  test)  ensure_tools xdotool osslsigncode openssl unzip; ensure_prefix; build; begin_test_sessions
          # Most cases wait on the clock (a one-second timer, a dialog's loop)
          # rather than compute: several run on each processor.
          shift; cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@" ;;

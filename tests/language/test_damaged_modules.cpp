@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -361,26 +362,48 @@ std::vector<std::wstring> ModulesIn(const std::wstring& folder) {
         const std::wstring module = folder + L"\\" + name + L"\\gen_quindle.lng";
         if (GetFileAttributesW(module.c_str()) != INVALID_FILE_ATTRIBUTES) modules.push_back(module);
     }
+    std::sort(modules.begin(), modules.end());
     return modules;
 }
 
-TEST_F(CheckerAgreement, OnTheShippedTranslationsAndTheCheckersFixtures) {
+// Every file the agreement cases take, in a fixed order: the checker's
+// fixtures, the shipped translations and the damaged modules.
+std::vector<std::wstring> AgreementFiles() {
     std::vector<std::wstring> files = ModulesIn(ProgramDirectory() + L"\\lngcheck_fixtures");
-    EXPECT_EQ(files.size(), 22u);
     for (const std::wstring& code : ShippedCodes()) files.push_back(ShippedModule(code));
-    ExpectAgreement(files);
+    for (const std::wstring& module : ModulesIn(ProgramDirectory() + L"\\fixtures\\language"))
+        files.push_back(module);
+    return files;
 }
 
-TEST_F(CheckerAgreement, OnTheDamagedModules) {
-    const std::vector<std::wstring> files = ModulesIn(ProgramDirectory() + L"\\fixtures\\language");
-    EXPECT_EQ(files.size(), 45u);
-    ExpectAgreement(files);
+// The files are taken kFilesPerCase to a case, so that the cases run side by side.
+constexpr size_t kFilesPerCase = 12;
+constexpr size_t kFileCases = 6;
+
+TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
+    const std::vector<std::wstring> files = AgreementFiles();
+    EXPECT_EQ(files.size(), 22u + 3u + 45u);
+    EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
+    EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }
+
+class FileAgreement : public CheckerAgreement, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(FileAgreement, CheckerSaysWhatThePlayerShows) {
+    const std::vector<std::wstring> files = AgreementFiles();
+    const size_t first = GetParam() * kFilesPerCase;
+    ASSERT_LT(first, files.size());
+    const size_t last = std::min(first + kFilesPerCase, files.size());
+    ExpectAgreement(std::vector<std::wstring>(files.begin() + static_cast<std::ptrdiff_t>(first),
+                                              files.begin() + static_cast<std::ptrdiff_t>(last)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FileAgreement, ::testing::Range<size_t>(0, kFileCases));
 
 // Mutants of a shipped translation as the soak makes them, from a seed of
 // their own: each case takes kMutantsPerCase of one translation.
 constexpr uint64_t kAgreementSeed = 11;
-constexpr int kMutantsPerCase = 40;
+constexpr int kMutantsPerCase = 20;
 
 struct TMutantBatch {
     const wchar_t* code;
@@ -403,10 +426,15 @@ TEST_P(MutantAgreement, CheckerSaysWhatThePlayerShows) {
     ExpectAgreement(files);
 }
 
-INSTANTIATE_TEST_SUITE_P(Translations, MutantAgreement,
-                         ::testing::Values(TMutantBatch{L"de", 0}, TMutantBatch{L"de", kMutantsPerCase},
-                                           TMutantBatch{L"fr", 0}, TMutantBatch{L"fr", kMutantsPerCase},
-                                           TMutantBatch{L"ru", 0}, TMutantBatch{L"ru", kMutantsPerCase}),
+// 80 mutants of each translation.
+std::vector<TMutantBatch> MutantBatches() {
+    std::vector<TMutantBatch> batches;
+    for (const wchar_t* code : {L"de", L"fr", L"ru"})
+        for (int first = 0; first < 80; first += kMutantsPerCase) batches.push_back({code, first});
+    return batches;
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, MutantAgreement, ::testing::ValuesIn(MutantBatches()),
                          [](const ::testing::TestParamInfo<TMutantBatch>& info) {
                              return Utf8(info.param.code) + "_" + std::to_string(info.param.first);
                          });

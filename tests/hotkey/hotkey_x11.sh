@@ -15,7 +15,9 @@ wine_env "$work/wineprefix-x11"
 # A display of its own: the server picks a free number and writes it to fd 3,
 # so that runs in several work trees at once do not meet on one screen.
 rm -f "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: by default the server starts afresh whenever its last client
+# leaves, and a client that comes in just then finds no display.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=:$(head -1 "$work/display" 2>/dev/null)

@@ -40,7 +40,9 @@ export LC_ALL=C
 work=$root/build/screenshot
 mkdir -p "$work"
 rm -f "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: by default the server starts afresh whenever its last client
+# leaves, and a client that comes in just then finds no display.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 program_pid=
 cleanup() {

@@ -84,7 +84,10 @@ bool ReadModuleFile(const TText& path, TModuleFile& file) noexcept {
     if (!file.handle) return false;
     DWORD high = 0;
     file.size = GetFileSize(file.handle.get(), &high);
-    if (high != 0 || file.size > kMaxLanguageModuleSize) return false;
+    // Too large a file (or one whose size cannot be told) is not read: the
+    // reader refuses it by its size alone.
+    if (high != 0) file.size = MAXDWORD;
+    if (file.size > kMaxLanguageModuleSize) return true;
     file.bytes.reset(HeapAlloc(GetProcessHeap(), 0, file.size ? file.size : 1));
     if (!file.bytes) return false;
     BYTE* bytes = static_cast<BYTE*>(file.bytes.get());
@@ -102,12 +105,8 @@ bool ReadModuleFile(const TText& path, TModuleFile& file) noexcept {
 // and a copy of our own cannot change or vanish under the reader.
 HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept {
     TModuleFile file;
-    if (!ReadModuleFile(path, file)) {
-        // Too large to be read: the reader says so from the size alone.
-        if (file.size > kMaxLanguageModuleSize) CheckLanguageModule(nullptr, file.size, findings, nullptr);
-        return nullptr;
-    }
-    if (!CheckLanguageModule(static_cast<const BYTE*>(file.bytes.get()), file.size, findings, nullptr))
+    if (!ReadModuleFile(path, file) ||
+        !CheckLanguageModule(static_cast<const BYTE*>(file.bytes.get()), file.size, findings, nullptr))
         return nullptr;
     HMODULE module = LoadLibraryExW(path.Chars(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     // A module already loaded to run comes back as that image, laid out by

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checker_run.h"
+#include "data_module.h"
 #include "dialog_driver.h"
 #include "dlgtemplate.h"
 #include "import_hook.h"
@@ -271,13 +272,9 @@ struct TModuleTexts {
     std::wstring entries[3];
 };
 
-TModuleTexts TextsOf(const std::wstring& path, const std::string& bytes) {
+// Read through the platform: only for a module that passed, or our own.
+TModuleTexts TextsIn(HMODULE module) {
     TModuleTexts texts;
-    texts.passed = CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
-                                       static_cast<uint32_t>(bytes.size()), nullptr, nullptr);
-    if (!texts.passed) return texts;
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!module) return texts;
     const HRSRC dialog = FindResourceW(module, MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
     DialogTemplate parsed;
     std::string error;
@@ -289,6 +286,18 @@ TModuleTexts TextsOf(const std::wstring& path, const std::string& bytes) {
         const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&chars), 0);
         if (length > 0) texts.entries[id] = std::wstring(chars, static_cast<size_t>(length));
     }
+    return texts;
+}
+
+TModuleTexts TextsOf(const std::wstring& path, const std::string& bytes) {
+    TModuleTexts texts;
+    if (!CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
+                             nullptr, nullptr))
+        return texts;
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return texts;
+    texts = TextsIn(module);
+    texts.passed = true;
     FreeLibrary(module);
     return texts;
 }
@@ -297,14 +306,9 @@ class CheckerAgreement : public DamagedModule {
 protected:
     void SetUp() override {
         DamagedModule::SetUp();
-        HMODULE own = LoadLibraryExW(LoadedPlugin::DefaultPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(own, nullptr);
-        for (UINT id = 0; id < 3; ++id) {
-            const wchar_t* chars = nullptr;
-            const int length = LoadStringW(own, id, reinterpret_cast<LPWSTR>(&chars), 0);
-            ownEntries[id] = std::wstring(chars, static_cast<size_t>(length > 0 ? length : 0));
-        }
-        FreeLibrary(own);
+        const DataModule dll;
+        ASSERT_NE(dll.Handle(), nullptr);
+        own = TextsIn(dll.Handle());
         const TSeen seen = RunWithModuleInPlace();  // no module yet: our own
         ownLines[0] = seen.title;
         ownLines[1] = seen.maker;
@@ -345,14 +349,14 @@ protected:
         case luTranslation:
             EXPECT_NE(line, L"");
             EXPECT_EQ(line.substr(0, entry.find(L'%')), entry.substr(0, entry.find(L'%')));
-            if (entry != ownEntries[id]) {
+            if (entry != own.entries[id]) {
                 EXPECT_NE(line, ownLines[id]);
             }
             break;
         }
     }
 
-    std::wstring ownEntries[3];
+    TModuleTexts own;  // our own, read from the DLL
     std::wstring ownLines[3];
 };
 

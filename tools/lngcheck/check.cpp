@@ -149,10 +149,25 @@ std::wstring ClassAt(const std::string& file, uint32_t offset) {
     return name;
 }
 
-// The plug-in's reader's findings, where it found them, in the file's bytes.
-void AddRefusals(const TModuleFindings& list, const std::string& file, std::vector<Finding>& findings) {
+// The first `limit` bytes of the file at `path`, or as many as it has.
+std::string ReadStart(const std::wstring& path, DWORD limit) {
+    std::string bytes;
+    const auto file = ScopedFileHandle(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return bytes;
+    bytes.resize(limit);
+    DWORD read = 0;
+    if (!ReadFile(file.get(), &bytes[0], limit, &read, nullptr)) read = 0;
+    bytes.resize(read);
+    return bytes;
+}
+
+// The plug-in's reader's findings on the file at `path`, where it found them.
+void AddRefusals(const TModuleFindings& list, const std::wstring& path, std::vector<Finding>& findings) {
+    std::string file;  // read again only to name a refused class
     for (uint32_t i = 0; i < list.count && i < list.capacity; ++i) {
         const TModuleFinding& finding = list.items[i];
+        if (finding.fault == mfControlClass && file.empty()) file = ReadStart(path, kMaxLanguageModuleSize);
         std::wstring what = finding.fault == mfControlClass
                                 ? L"of class " + Quoted(ClassAt(file, finding.offset)) +
                                       L", which the plug-in's own dialog does not use"
@@ -166,17 +181,13 @@ void AddRefusals(const TModuleFindings& list, const std::string& file, std::vect
         Error(findings, L"file", Number(list.count - list.capacity) + L" more faults like these", kOwnInstead);
 }
 
-// The first `limit` bytes of the file at `path`, or as many as it has.
-std::string ReadStart(const std::wstring& path, DWORD limit) {
-    std::string bytes;
-    const auto file = ScopedFileHandle(
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return bytes;
-    bytes.resize(limit);
-    DWORD read = 0;
-    if (!ReadFile(file.get(), &bytes[0], limit, &read, nullptr)) read = 0;
-    bytes.resize(read);
-    return bytes;
+// Dialog 1 of `module`: its bytes, and the template read from them.
+bool ReadDialogOf(HMODULE module, std::string& bytes, DialogTemplate& dialog, std::string& error) {
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
+    const void* data = found ? LockResource(LoadResource(module, found)) : nullptr;
+    if (!data) return false;
+    bytes.assign(static_cast<const char*>(data), SizeofResource(module, found));
+    return ReadDialogTemplate(bytes.data(), bytes.size(), dialog, error);
 }
 
 // Whether the plug-in takes the file as its translation at all, and if so the
@@ -206,7 +217,7 @@ ModuleUse OpenTranslation(const std::wstring& path, Translation& out, std::vecto
     const DWORD loadError = GetLastError();
     SetErrorMode(errorMode);
     if (list.count) {
-        AddRefusals(list, ReadStart(path, kMaxLanguageModuleSize), findings);
+        AddRefusals(list, path, findings);
         return ModuleUse::refused;
     }
     if (!out.module) {
@@ -216,11 +227,8 @@ ModuleUse OpenTranslation(const std::wstring& path, Translation& out, std::vecto
     }
 
     // The reader passed it: the platform's resource routines read inside it.
-    const HRSRC dialog = FindResourceW(out.module.get(), MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
-    const void* bytes = dialog ? LockResource(LoadResource(out.module.get(), dialog)) : nullptr;
     std::string error;
-    if (bytes) out.dialogBytes.assign(static_cast<const char*>(bytes), SizeofResource(out.module.get(), dialog));
-    if (!bytes || !ReadDialogTemplate(out.dialogBytes.data(), out.dialogBytes.size(), out.dialog, error)) {
+    if (!ReadDialogOf(out.module.get(), out.dialogBytes, out.dialog, error)) {
         Error(findings, L"dialog 1", L"unreadable" + (error.empty() ? L"" : L": " + Widen(error)), kOwnInstead);
         return ModuleUse::refused;
     }
@@ -230,10 +238,8 @@ ModuleUse OpenTranslation(const std::wstring& path, Translation& out, std::vecto
 // The plug-in's own template, from the resources this program carries.
 DialogTemplate OwnTemplate() {
     DialogTemplate own;
-    const HRSRC found = FindResourceW(OwnModule(), MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
-    const void* bytes = found ? LockResource(LoadResource(OwnModule(), found)) : nullptr;
-    std::string error;
-    if (bytes) ReadDialogTemplate(bytes, SizeofResource(OwnModule(), found), own, error);
+    std::string bytes, error;
+    ReadDialogOf(OwnModule(), bytes, own, error);
     return own;
 }
 

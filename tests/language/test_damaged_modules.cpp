@@ -276,11 +276,9 @@ struct TModuleTexts {
 TModuleTexts TextsIn(HMODULE module) {
     TModuleTexts texts;
     const HRSRC dialog = FindResourceW(module, MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
-    DialogTemplate parsed;
-    std::string error;
-    if (dialog && ReadDialogTemplate(LockResource(LoadResource(module, dialog)), SizeofResource(module, dialog),
-                                     parsed, error))
-        texts.caption = parsed.title.text;
+    DialogRecords parsed;
+    if (dialog && ReadDialogRecords(LockResource(LoadResource(module, dialog)), SizeofResource(module, dialog), parsed))
+        texts.caption = TextOf(parsed, parsed.header.title);
     for (UINT id = 0; id < 3; ++id) {
         const wchar_t* chars = nullptr;
         const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&chars), 0);

@@ -45,9 +45,9 @@ bool LeftInEnglish(const std::wstring& text, const std::wstring& own);
 // The plug-in's reader's findings on the file at `path`, where it found them.
 void AddRefusals(const TModuleFindings& list, const std::wstring& path, std::vector<Finding>& findings);
 
-// Entries 0 to 2 as the plug-in takes them from `module`; then the entries
-// it never reads.
-void CheckReadEntries(HMODULE module, std::vector<Finding>& findings);
+// Entries 0 to 2 as the plug-in takes them from `module`, and what it shows
+// for each; then the entries it never reads.
+void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>& findings);
 void CheckUnreadEntries(HMODULE module, std::vector<Finding>& findings);
 
 // "dialog control 21 (Button)", or by its place for a control without an id.

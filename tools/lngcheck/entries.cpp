@@ -53,14 +53,17 @@ BOOL CALLBACK CollectBlock(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR blocks) noexc
 }  // namespace
 
 // As the plug-in's own LoadModuleString takes them.
-void CheckReadEntries(HMODULE module, std::vector<Finding>& findings) {
+void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>& findings) {
     for (const ReadEntry& entry : kReadEntries) {
         const std::wstring where = L"string entry " + Number(entry.id) + L" (" + entry.line + L")";
         const TText text = LoadStringText(module, entry.id);
         const TText own = LoadStringText(OwnModule(), entry.id);
+        uses[entry.id] = EntryUse::translation;
         if (text.IsEmpty()) {
+            uses[entry.id] = EntryUse::empty;
             Error(findings, where, L"missing", std::wstring(L"the ") + entry.line + L" is empty");
         } else if (LoadModuleString(module, entry.id) != text) {
+            uses[entry.id] = EntryUse::own;
             Error(findings, where,
                   Quoted(text) + L" does not take the values of " + Quoted(own) + L" (" + entry.values +
                       L", in this order)",

@@ -349,7 +349,7 @@ constexpr size_t kFileCases = 6;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 22u + 3u + 45u);
+    EXPECT_EQ(files.size(), 23u + 3u + 45u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

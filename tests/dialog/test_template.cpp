@@ -16,12 +16,6 @@
 #include "guarded_bytes.h"
 #include "resource.h"
 
-// How a failed expectation shows a problem: fault, control, other, item.
-void PrintTo(const TemplateProblem& p, std::ostream* out) {
-    *out << "{fault " << static_cast<int>(p.fault) << ", control " << p.control << ", other " << p.other
-         << ", item " << p.item << "}";
-}
-
 namespace {
 
 BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) noexcept {

@@ -1,5 +1,7 @@
 #include "dialog_rules.h"
 
+#include <string>
+
 const ControlRule* RuleOf(DWORD id) {
     for (const ControlRule& rule : kControlRules)
         if (rule.id == id) return &rule;
@@ -121,4 +123,10 @@ std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& refere
             problems.push_back({TemplateFault::outsideArea, rule.id, rule.within, inner});
     }
     return problems;
+}
+
+std::ostream& operator<<(std::ostream& out, const TemplateProblem& problem) {
+    auto name = [](DWORD id) { return RuleOf(id) ? std::string(RuleOf(id)->symbol) : std::to_string(id); };
+    return out << "{fault " << static_cast<int>(problem.fault) << ", " << name(problem.control) << ", "
+               << name(problem.other) << ", item " << problem.item << "}";
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "dlgtemplate.h"
@@ -121,3 +122,7 @@ struct TemplateProblem {
 // broken rule, in that order; none when the template follows the rules.
 std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& reference,
                                                      const DialogRecords& translated);
+
+// For a failed test: the fault's number and the controls by their names in
+// resource.h, where they have rows.
+std::ostream& operator<<(std::ostream& out, const TemplateProblem& problem);

@@ -161,14 +161,16 @@ bool SameDirectives(const TText& format, const TText& reference) noexcept {
     }
 }
 
-TText LoadModuleString(UINT id) noexcept {
-    TText entry = LoadStringText(State.StringModule, id);
-    if (State.StringModule == OwnModule() || entry.IsEmpty()) return entry;
+TText LoadModuleString(HMODULE strings, UINT id) noexcept {
+    TText entry = LoadStringText(strings, id);
+    if (strings == OwnModule() || entry.IsEmpty()) return entry;
     // A language module is anyone's file: its entry is used as a format only
     // when it takes the same values, in the same order, as our own.
     TText own = LoadStringText(OwnModule(), id);
     return SameDirectives(entry, own) ? entry : own;
 }
+
+TText LoadModuleString(UINT id) noexcept { return LoadModuleString(State.StringModule, id); }
 
 // --- Version information -----------------------------------------------------
 
@@ -249,7 +251,7 @@ void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept {
 
 // --- Build date ----------------------------------------------------------------
 
-void FileBuildDateText(const TText& fileName, TText& text) noexcept {
+void FileBuildDateText(const TText& fileName, HMODULE strings, TText& text) noexcept {
     text = TText();
     const auto file = ScopedFileHandle(CreateFileW(fileName.Chars(), GENERIC_READ, FILE_SHARE_READ,
                                                    nullptr, OPEN_EXISTING, 0, nullptr));
@@ -275,7 +277,7 @@ void FileBuildDateText(const TText& fileName, TText& text) noexcept {
     }
     SYSTEMTIME local;
     if (!SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) return;
-    text = FormatText(LoadModuleString(IDS_BUILD_DATE),
+    text = FormatText(LoadModuleString(strings, IDS_BUILD_DATE),
                       {static_cast<uint32_t>(local.wHour), static_cast<uint32_t>(local.wMinute),
                        static_cast<uint32_t>(local.wSecond), static_cast<uint32_t>(local.wDay),
                        static_cast<uint32_t>(local.wMonth), static_cast<uint32_t>(local.wYear)});

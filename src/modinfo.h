@@ -36,13 +36,17 @@ void FreeLanguageModule() noexcept;
 // Gives the translation up for the rest of the run: our own resources serve.
 void UseOwnResources() noexcept;
 
-// A string-table entry of StringModule, used as a format. An entry of a
-// language module whose directives differ from those of our own entry gives
-// our own entry instead; a missing or empty one gives the empty text.
+// A string-table entry of `strings` (a language module, or our own module),
+// used as a format. An entry of a language module whose directives differ
+// from those of our own entry gives our own entry instead; a missing or empty
+// one gives the empty text.
+TText LoadModuleString(HMODULE strings, UINT id) noexcept;
+// The same from StringModule.
 TText LoadModuleString(UINT id) noexcept;
 // The same directives (%% aside) in the same order and of the same kinds,
 // text or value; a directive the formatter does not document never matches.
 bool SameDirectives(const TText& format, const TText& reference) noexcept;
 
 void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept;
-void FileBuildDateText(const TText& fileName, TText& text) noexcept;
+// The build-date line of the file, formatted by entry 2 of `strings`.
+void FileBuildDateText(const TText& fileName, HMODULE strings, TText& text) noexcept;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "checker_run.h"
 #include "data_module.h"
 #include "dialog_driver.h"
@@ -228,42 +229,6 @@ TEST_F(DamagedModule, TranslationAlreadyLoadedAsAnImageIsNotUsed) {
 
 // --- What the translators' checker says, against what the player shows ---------
 
-// What the checker says the plug-in does with one of the header lines.
-enum TLineUse { luTranslation, luEmpty, luOwn };
-
-struct TVerdict {
-    bool refused = false;  // the own dialog and texts
-    bool found = false;    // a verdict line for the file
-    TLineUse lines[3] = {luTranslation, luTranslation, luTranslation};
-};
-
-bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
-
-// One checker run over `files`, read file by file: a file's findings come
-// before its verdict line, which starts with its path.
-std::vector<TVerdict> CheckerVerdicts(const std::vector<std::wstring>& files) {
-    std::vector<TVerdict> verdicts(files.size());
-    const CheckerRun run = RunChecker(files);
-    size_t file = 0;
-    for (const std::string& line : run.lines) {
-        if (file == files.size()) break;
-        TVerdict& verdict = verdicts[file];
-        const std::string path = Utf8(files[file]) + ": ";
-        if (StartsWith(line, path)) {
-            verdict.found = true;
-            verdict.refused = StartsWith(line.substr(path.size()), "refused");
-            ++file;
-            continue;
-        }
-        for (int entry = 0; entry < 3; ++entry) {
-            if (!StartsWith(line, "error: string entry " + std::to_string(entry) + " (")) continue;
-            if (line.find("): missing, ") != std::string::npos) verdict.lines[entry] = luEmpty;
-            if (line.find(" does not take the values of ") != std::string::npos) verdict.lines[entry] = luOwn;
-        }
-    }
-    return verdicts;
-}
-
 // A module's caption and entries 0 to 2, read only when the plug-in's reader
 // passes its bytes.
 struct TModuleTexts {
@@ -276,11 +241,9 @@ struct TModuleTexts {
 TModuleTexts TextsIn(HMODULE module) {
     TModuleTexts texts;
     const HRSRC dialog = FindResourceW(module, MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
-    DialogTemplate parsed;
-    std::string error;
-    if (dialog && ReadDialogTemplate(LockResource(LoadResource(module, dialog)), SizeofResource(module, dialog),
-                                     parsed, error))
-        texts.caption = parsed.title.text;
+    DialogRecords parsed;
+    if (dialog && ReadDialogRecords(LockResource(LoadResource(module, dialog)), SizeofResource(module, dialog), parsed))
+        texts.caption = TextOf(parsed, parsed.header.title);
     for (UINT id = 0; id < 3; ++id) {
         const wchar_t* chars = nullptr;
         const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&chars), 0);
@@ -315,17 +278,17 @@ protected:
         ownLines[2] = seen.date;
     }
 
-    // Each file through the checker (one run for all) and through the player.
+    // Each file through the checker's own checks and through the player.
     void ExpectAgreement(const std::vector<std::wstring>& files) {
-        const std::vector<TVerdict> verdicts = CheckerVerdicts(files);
-        for (size_t i = 0; i < files.size(); ++i) {
-            SCOPED_TRACE(Utf8(files[i]));
+        for (const std::wstring& file : files) {
+            SCOPED_TRACE(Utf8(file));
             std::string bytes;
-            ASSERT_TRUE(ReadFileBytes(files[i], bytes));
-            ASSERT_TRUE(verdicts[i].found);
+            ASSERT_TRUE(ReadFileBytes(file, bytes));
+            const ModuleReport report = CheckModuleFile(file);
+            ASSERT_NE(report.use, ModuleUse::unreadable);
             const TSeen seen = Run(bytes);
             EXPECT_TRUE(seen.opened);
-            if (verdicts[i].refused) {
+            if (report.use == ModuleUse::refused) {
                 ExpectShown(seen, shOwn);
                 continue;
             }
@@ -335,18 +298,18 @@ protected:
             const std::wstring shown[3] = {seen.title, seen.maker, seen.date};
             for (int entry = 0; entry < 3; ++entry) {
                 SCOPED_TRACE("string entry " + std::to_string(entry));
-                ExpectLine(shown[entry], verdicts[i].lines[entry], texts.entries[entry], entry);
+                ExpectLine(shown[entry], report.entries[entry], texts.entries[entry], entry);
             }
         }
     }
 
     // A line from the translation starts with the entry's text up to its
     // first value, and differs from our own unless the entry is our own.
-    void ExpectLine(const std::wstring& line, TLineUse use, const std::wstring& entry, int id) {
+    void ExpectLine(const std::wstring& line, EntryUse use, const std::wstring& entry, int id) {
         switch (use) {
-        case luEmpty: EXPECT_EQ(line, L""); break;
-        case luOwn: EXPECT_EQ(line, ownLines[id]); break;
-        case luTranslation:
+        case EntryUse::empty: EXPECT_EQ(line, L""); break;
+        case EntryUse::own: EXPECT_EQ(line, ownLines[id]); break;
+        case EntryUse::translation:
             EXPECT_NE(line, L"");
             EXPECT_EQ(line.substr(0, entry.find(L'%')), entry.substr(0, entry.find(L'%')));
             if (entry != own.entries[id]) {
@@ -386,7 +349,7 @@ constexpr size_t kFileCases = 6;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 22u + 3u + 45u);
+    EXPECT_EQ(files.size(), 23u + 3u + 45u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

@@ -156,6 +156,12 @@ TEST(Checker, CosmeticFindings) {
           "wide, the control has room for 267 px, so its end is cut off",
           kShownWithWarning},
          0},
+        // The header lines as the dialog procedure fills them from the translation's entries.
+        {L"maker_too_wide",
+         {"warning: dialog control 13 (Static): \"Entwickelt und liebevoll gepflegt von The Quindle developers\" is "
+          "294 px wide, the control has room for 193 px, so its end is cut off",
+          kShownWithWarning},
+         0},
         {L"label_wraps",
          {"warning: dialog control #16 (Static without id): \"Jeden Titel an der Stelle starten, die unten gewählt "
           "ist\" takes 26 px in height, the control has 16 px, so its last lines are cut off",

@@ -1,6 +1,6 @@
 // The translators' checker, run as a translator runs it: every shipped
 // translation passes without a finding, and each small broken module gives
-// exactly its line and exit code.
+// exactly its lines and exit code.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -77,13 +77,13 @@ TEST(Checker, Refusals) {
           kRefused},
          1},
         {L"unknown_class",
-         {"error: dialog control #27: of class \"QUINDLENOSUCHCLASS\", which the plug-in's own dialog does not use "
-          "(at offset 0x1000), so the plug-in shows its own dialog and texts instead",
+         {"error: dialog control #27 IDC_STATIC: of class \"QUINDLENOSUCHCLASS\", which the plug-in's own dialog "
+          "does not use (at offset 0x1000), so the plug-in shows its own dialog and texts instead",
           kRefused},
          1},
         {L"combo_box",
-         {"error: dialog control 43: of class \"ComboBox\", which the plug-in's own dialog does not use (at offset "
-          "0xE8C), so the plug-in shows its own dialog and texts instead",
+         {"error: dialog control IDC_POSITION_LABEL: of class \"ComboBox\", which the plug-in's own dialog does not "
+          "use (at offset 0xE8C), so the plug-in shows its own dialog and texts instead",
           kRefused},
          1},
         {L"no_build_date",
@@ -102,47 +102,73 @@ TEST(Checker, Refusals) {
 TEST(Checker, BrokenDialogs) {
     ExpectFindings({
         {L"missing_control",
-         {"error: dialog control 33 (msctls_updown32): missing, so OK saves 0 seconds to play", kFailed},
+         {"error: dialog control IDC_TIMER_SPIN: missing, so OK saves 0 seconds to play", kFailed},
          1},
         {L"control_twice",
-         {"error: dialog control 1 (Button): present 2 times, so the button shows more than once", kFailed},
+         {"error: dialog control IDOK \"OK\": present 2 times, so the button shows more than once", kFailed},
          1},
         {L"other_class",
-         {"error: dialog control 43 (Static): not of class Edit as in the plug-in's own dialog, so the chosen "
-          "percentage does not show",
+         {"error: dialog control IDC_POSITION_LABEL: of class Static, not Edit as in the plug-in's own dialog, so "
+          "the chosen percentage does not show",
           kFailed},
          1},
         {L"spin_away_from_buddy",
-         {"error: dialog control 46 (msctls_updown32): not right after its buddy, control 45, so it takes control "
-          "47 (Button) as its buddy and writes its number there, and the number typed into control 45 is not saved",
+         {"error: dialog control IDC_SECOND_SPIN: not right after its buddy, IDC_SECOND_EDIT, so it takes "
+          "IDC_FROM_RANDOM \"ab zufälliger Position\" as its buddy and writes its number there, and the number "
+          "typed into IDC_SECOND_EDIT is not saved",
           kFailed},
          1},
+        // One WS_GROUP added: the control that carries it is named, once.
         {L"radio_starts_group",
-         {"error: dialog control 44 (Button): not in the group of control 21, so choosing it leaves a start rule "
-          "of the other group chosen: two at once",
-          "error: dialog control 45 (Edit): not in the group of control 21, so the arrow keys do not move between "
-          "it and that group",
-          "error: dialog control 46 (msctls_updown32): not in the group of control 21, so the arrow keys do not "
-          "move between it and that group",
-          "error: dialog control 47 (Button): not in the group of control 21, so choosing it leaves a start rule "
-          "of the other group chosen: two at once",
-          "{file}: failed with 4 errors: the plug-in shows this translation with the faults above"},
+         {"error: dialog control IDC_FROM_SECOND \"ab Sekunde\": starts a group (WS_GROUP) where the plug-in's own "
+          "dialog has none, so choosing IDC_FROM_SECOND \"ab Sekunde\" or IDC_FROM_RANDOM \"ab zufälliger "
+          "Position\" no longer clears IDC_FROM_POSITION \"ab Position\", nor the other way round: two start "
+          "rules at once",
+          kFailed},
          1},
+        // One WS_GROUP left out: the control that lacks it is named.
         {L"buttons_join_options",
-         {"error: dialog control 1 (Button): in the group of control 21, which the plug-in's own dialog keeps "
-          "apart, so the arrow keys move between them",
+         {"error: dialog control #24 IDC_STATIC (etched line): without the WS_GROUP that starts the group of IDOK "
+          "\"OK\" in the plug-in's own dialog, so that group runs into the one before, and the arrow keys move "
+          "between them",
           kFailed},
          1},
         {L"another_radio",
-         {"error: dialog control #24 (Button without id): a radio button beside the start rules, so choosing it "
+         {"error: dialog control #24 id 48 \"ab Ende\": a radio button beside the start rules, so choosing it "
           "clears them, and OK keeps the rule saved before",
-          kFailed},
+          "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps #24 id 48 \"ab Ende\", "
+          "which the plug-in's own dialog keeps apart from it (at 12, 174, 162, 10 and 100, 174, 60, 10), so one "
+          "covers part of the other",
+          "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
          1},
         {L"header_outside_banner",
-         {"error: dialog control 14 (Static): reaches outside the banner, so the line has no background of its own "
-          "there and is drawn over whatever lies beneath",
-          kFailed},
+         {"error: dialog control IDC_BUILD_DATE: reaches outside the banner, so the line has no background of its "
+          "own there and is drawn over whatever lies beneath",
+          "warning: dialog control IDC_BUILD_DATE: overlaps #5 IDC_STATIC (etched line), which the plug-in's own "
+          "dialog keeps apart from it (at 75, 24, 110, 10 and 0, 32, 187, 2), so one covers part of the other",
+          "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
          1},
+    });
+}
+
+// Where the layout differs from the plug-in's own, in dialog units: the two
+// mistakes translators make when they make room for a longer text.
+TEST(Checker, LayoutFindings) {
+    ExpectFindings({
+        {L"radio_over_slider",
+         {"warning: dialog control IDC_FROM_POSITION \"desde la posición\": overlaps IDC_POSITION_TRACK, which the "
+          "plug-in's own dialog keeps apart from it (at 12, 148, 80, 10 and 70, 147, 70, 12), so one covers part of "
+          "the other",
+          kShownWithWarning},
+         0},
+        {L"wider_than_dialog",
+         {"warning: dialog control IDC_FROM_RANDOM \"desde una posición al azar dentro de la pista\": reaches past "
+          "the dialog's edge (at 12, 174, 200, 10 in a dialog 185 wide and 220 high), so the part outside is cut off",
+          "warning: dialog control IDC_FROM_RANDOM \"desde una posición al azar dentro de la pista\": reaches "
+          "outside #15 IDC_STATIC (group box), which holds it in the plug-in's own dialog (at 12, 174, 200, 10 and "
+          "5, 127, 175, 63), so it runs over the box's frame",
+          "{file}: passed with 2 warnings: the plug-in shows this translation"},
+         0},
     });
 }
 
@@ -152,19 +178,19 @@ TEST(Checker, CosmeticFindings) {
     ExpectFindings({
         {L"clean", {kShown}, 0},
         {L"text_too_wide",
-         {"warning: dialog control 21 (Button): \"Plug-in Winamp Quindle für jeden Titel einschalten\" is 319 px "
-          "wide, the control has room for 267 px, so its end is cut off",
+         {"warning: dialog control IDC_ENABLE \"Plug-in Winamp Quindle für jeden Titel einschalten\": its text is "
+          "319 px wide, the control has room for 267 px, so its end is cut off",
           kShownWithWarning},
          0},
         // The header lines as the dialog procedure fills them from the translation's entries.
         {L"maker_too_wide",
-         {"warning: dialog control 13 (Static): \"Entwickelt und liebevoll gepflegt von The Quindle developers\" is "
+         {"warning: dialog control IDC_MAKER: \"Entwickelt und liebevoll gepflegt von The Quindle developers\" is "
           "294 px wide, the control has room for 193 px, so its end is cut off",
           kShownWithWarning},
          0},
         {L"label_wraps",
-         {"warning: dialog control #16 (Static without id): \"Jeden Titel an der Stelle starten, die unten gewählt "
-          "ist\" takes 26 px in height, the control has 16 px, so its last lines are cut off",
+         {"warning: dialog control #16 IDC_STATIC \"Jeden Titel an der Stelle starten, die unten gewählt ist\": its "
+          "text takes 26 px in height, the control has 16 px, so its last lines are cut off",
           kShownWithWarning},
          0},
         {L"caption_too_wide",
@@ -173,8 +199,7 @@ TEST(Checker, CosmeticFindings) {
           kShownWithWarning},
          0},
         {L"left_in_english",
-         {"warning: dialog control #14 (Static without id): \"seconds\" is left in English, so it shows "
-          "untranslated",
+         {"warning: dialog control #14 IDC_STATIC \"seconds\": left in English, so it shows untranslated",
           kShownWithWarning},
          0},
         {L"date_before_time",
@@ -208,6 +233,7 @@ TEST(Checker, UnreadableFiles) {
     EXPECT_EQ(directory.lines,
               WithFile({"error: file: a folder, so nothing can be checked", "{file}: cannot be read"}, folder));
     EXPECT_EQ(directory.exitCode, 2u);
+
 
     const CheckerRun none = RunChecker({});
     EXPECT_EQ(none.lines, (std::vector<std::string>{
@@ -259,7 +285,7 @@ TEST(Checker, SeveralFiles) {
     const CheckerRun run = RunChecker({clean, broken, absent});
     EXPECT_EQ(run.lines, (std::vector<std::string>{
                              WithFile({kShown}, clean)[0],
-                             "error: dialog control 33 (msctls_updown32): missing, so OK saves 0 seconds to play",
+                             "error: dialog control IDC_TIMER_SPIN: missing, so OK saves 0 seconds to play",
                              WithFile({kFailed}, broken)[0],
                              "error: file: cannot be opened (error 3: Path not found), so nothing can be checked",
                              WithFile({"{file}: cannot be read"}, absent)[0]}));

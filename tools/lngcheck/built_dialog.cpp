@@ -100,14 +100,17 @@ void CheckControlText(HWND dialog, HWND control, const std::wstring& where, cons
         RECT needed = {0, 0, room.singleLine ? 0 : std::max(room.width, 1), 0};
         DrawTextW(context.dc, text.c_str(), static_cast<int>(text.size()), &needed,
                   DT_CALCRECT | room.format | (room.singleLine ? DT_SINGLELINE : DT_WORDBREAK));
+        // The control's name quotes its template's text; a text the procedure
+        // set is quoted here.
+        const std::wstring what = text == TextOf(translated, item.title) ? L"its text" : Quoted(text);
         if (needed.right > room.width) {
             Warning(findings, where,
-                    Quoted(text) + L" is " + Number(needed.right) + L" px wide, the control has room for " +
+                    what + L" is " + Number(needed.right) + L" px wide, the control has room for " +
                         Number(std::max(room.width, 0)) + L" px",
                     L"its end is cut off");
         } else if (!room.singleLine && needed.bottom > room.height) {
             Warning(findings, where,
-                    Quoted(text) + L" takes " + Number(needed.bottom) + L" px in height, the control has " +
+                    what + L" takes " + Number(needed.bottom) + L" px in height, the control has " +
                         Number(std::max(room.height, 0)) + L" px",
                     L"its last lines are cut off");
         }

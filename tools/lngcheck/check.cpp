@@ -87,6 +87,7 @@ ModuleReport CheckModuleFile(const std::wstring& path) {
     const DialogRecords own = OwnTemplate();
     CheckReadEntries(translation.module.get(), report.entries, report.findings);
     CheckTemplateRules(own, translation.dialog, report.findings);
+    CheckLayout(own, translation.dialog, report.findings);
     report.findings.insert(report.findings.end(), measured.begin(), measured.end());
     CheckEnglishTexts(own, translation.dialog, report.findings);
     CheckUnreadEntries(translation.module.get(), report.findings);

@@ -1,10 +1,12 @@
 // The translators' checker, run as a translator runs it: every shipped
-// translation passes without a finding, and each small broken module gives
-// exactly its lines and exit code.
+// translation passes without a finding, each small broken module gives
+// exactly its lines and exit code, and the header lines it prints are those
+// the plug-in fills in.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,27 @@ std::vector<std::string> WithFile(std::vector<std::string> lines, const std::wst
     return lines;
 }
 
+bool StartsWith(const std::string& line, const char* start) { return line.compare(0, strlen(start), start) == 0; }
+
+// What the plug-in shows of a module it uses, printed before its findings.
+const char* const kShownLines[] = {"language: ", "title line: ", "maker line: ", "build-date line: "};
+
+// The lines without those of what the plug-in shows, which come in fours
+// (HeaderLines tests them).
+std::vector<std::string> Findings(const CheckerRun& run) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < run.lines.size(); ++i) {
+        if (StartsWith(run.lines[i], kShownLines[0])) {
+            for (size_t k = 1; k < 4; ++k)
+                EXPECT_TRUE(i + k < run.lines.size() && StartsWith(run.lines[i + k], kShownLines[k])) << i + k;
+            i += 3;
+            continue;
+        }
+        lines.push_back(run.lines[i]);
+    }
+    return lines;
+}
+
 TEST(Checker, ShippedTranslationsPassWithoutFindings) {
     const std::vector<std::wstring> codes = ShippedCodes();
     for (const wchar_t* shipped : {L"de", L"fr", L"ru"})
@@ -35,7 +58,7 @@ TEST(Checker, ShippedTranslationsPassWithoutFindings) {
         SCOPED_TRACE(Utf8(code));
         const std::wstring module = ShippedModule(code);
         const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(run.lines, WithFile({"{file}: passed: the plug-in shows this translation"}, module));
+        EXPECT_EQ(Findings(run), WithFile({"{file}: passed: the plug-in shows this translation"}, module));
         EXPECT_EQ(run.exitCode, 0u);
     }
 }
@@ -52,7 +75,7 @@ void ExpectFindings(const std::vector<FixtureCase>& cases) {
         SCOPED_TRACE(Utf8(c.fixture));
         const std::wstring module = Fixture(c.fixture);
         const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(run.lines, WithFile(c.lines, module));
+        EXPECT_EQ(Findings(run), WithFile(c.lines, module));
         EXPECT_EQ(run.exitCode, c.exitCode);
     }
 }
@@ -234,12 +257,61 @@ TEST(Checker, UnreadableFiles) {
               WithFile({"error: file: a folder, so nothing can be checked", "{file}: cannot be read"}, folder));
     EXPECT_EQ(directory.exitCode, 2u);
 
+}
 
-    const CheckerRun none = RunChecker({});
-    EXPECT_EQ(none.lines, (std::vector<std::string>{
-                              "usage: lngcheck FILE.lng...",
-                              "Says what the Winamp Quindle plug-in will make of each language module."}));
-    EXPECT_EQ(none.exitCode, 2u);
+// The usage, as --help prints it.
+const std::vector<std::string> kUsage = {
+    "usage: lngcheck [--plugin FILE.dll] FILE.lng...",
+    "Says what the Winamp Quindle plug-in will make of each language module: its",
+    "language, the three header lines as the plug-in fills them, one line per finding",
+    "(error: or warning:) and a verdict.",
+    "  --plugin FILE.dll  the plug-in whose version and last-write time fill the header",
+    "                     lines; without it gen_quindle.dll beside lngcheck.exe, or,",
+    "                     without that, the release's time stamp",
+    "  --help, -h, /?     this text",
+    "  --version          the checker's version",
+    "Exit code: 0 when no file has an error, 1 when one has, 2 when a file cannot be",
+    "read or the command line is wrong."};
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest) {
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+TEST(Checker, CommandLine) {
+    const std::wstring clean = Fixture(L"clean");
+    struct Case {
+        std::vector<std::wstring> arguments;
+        std::vector<std::string> lines;
+        DWORD exitCode;
+    };
+    const Case cases[] = {
+        {{L"--help"}, kUsage, 0},
+        {{L"-h"}, kUsage, 0},
+        {{L"/?"}, kUsage, 0},
+        // Help wins over the files beside it.
+        {{clean, L"--help"}, kUsage, 0},
+        {{L"--version"}, {"lngcheck 1.2.0.0 (Winamp Quindle Module, The Quindle developers)"}, 0},
+        {{}, Then({"lngcheck: no file to check"}, kUsage), 2},
+        {{L"--bogus", clean}, Then({"lngcheck: unknown option --bogus"}, kUsage), 2},
+        {{clean, L"--plugin"}, Then({"lngcheck: --plugin needs the plug-in's file"}, kUsage), 2},
+        {{L"--plugin", L"C:\\no\\such.dll", clean},
+         Then({"lngcheck: --plugin C:\\no\\such.dll: no such file"}, kUsage),
+         2},
+        // After "--" every argument is a file, "--help" too.
+        {{L"--", L"--help"},
+         {"error: file: cannot be opened (error 2: File not found), so nothing can be checked",
+          "--help: cannot be read"},
+         2},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::wstring& argument : c.arguments) command += " " + Utf8(argument);
+        SCOPED_TRACE("lngcheck" + command);
+        const CheckerRun run = RunChecker(c.arguments);
+        EXPECT_EQ(run.lines, c.lines);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+    }
 }
 
 // A module cut short at any point is an error, never a crash of the checker.
@@ -283,7 +355,7 @@ TEST(Checker, ModuleLargerThanATranslationIsRefused) {
 TEST(Checker, SeveralFiles) {
     const std::wstring clean = Fixture(L"clean"), broken = Fixture(L"missing_control"), absent = Fixture(L"absent");
     const CheckerRun run = RunChecker({clean, broken, absent});
-    EXPECT_EQ(run.lines, (std::vector<std::string>{
+    EXPECT_EQ(Findings(run), (std::vector<std::string>{
                              WithFile({kShown}, clean)[0],
                              "error: dialog control IDC_TIMER_SPIN: missing, so OK saves 0 seconds to play",
                              WithFile({kFailed}, broken)[0],
@@ -292,6 +364,131 @@ TEST(Checker, SeveralFiles) {
     EXPECT_EQ(run.exitCode, 2u);
     EXPECT_EQ(RunChecker({clean, broken}).exitCode, 1u);
     EXPECT_EQ(RunChecker({clean, clean}).exitCode, 0u);
+}
+
+// --- What the plug-in shows ---------------------------------------------------------
+
+// 12:05:09 UTC on 3 July 2011 as a file's last-write time; the cases run in UTC.
+void SetLastWrite(const std::wstring& file) {
+    SYSTEMTIME utc = {};
+    utc.wYear = 2011;
+    utc.wMonth = 7;
+    utc.wDay = 3;
+    utc.wHour = 12;
+    utc.wMinute = 5;
+    utc.wSecond = 9;
+    FILETIME time;
+    ASSERT_TRUE(SystemTimeToFileTime(&utc, &time));
+    HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
+    CloseHandle(handle);
+}
+
+bool CopyInto(const std::wstring& from, const std::wstring& to) {
+    std::string bytes;
+    return ReadFileBytes(from, bytes) && WriteFileBytes(to, bytes);
+}
+
+// A copy of the plug-in, last written at a known time.
+class HeaderLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CopyInto(ProgramDirectory() + L"\\gen_quindle.dll", plugin));
+        SetLastWrite(plugin);
+    }
+
+    TempDirectory folder;
+    const std::wstring plugin = folder / L"gen_quindle.dll";
+};
+
+// The four lines of what the plug-in shows, the build date by `plugin`.
+std::vector<std::string> Shown(const char* language, const char* title, const char* maker, const char* date,
+                               const std::wstring& plugin) {
+    return {std::string("language: ") + language, std::string("title line: \"") + title + "\"",
+            std::string("maker line: \"") + maker + "\"",
+            std::string("build-date line: \"") + date + "\" (the last-write time of " + Utf8(plugin) + ")"};
+}
+
+std::vector<std::string> FirstLines(const CheckerRun& run, size_t count) {
+    return std::vector<std::string>(run.lines.begin(), run.lines.begin() + std::min(count, run.lines.size()));
+}
+
+// Filled from the translation's entries with the plug-in's product name,
+// version, maker and last-write time, by the plug-in's own routines: what
+// the entries do with the values shows, and so does a LANGUAGE line.
+TEST_F(HeaderLines, AsThePluginFillsThem) {
+    const char kProduct[] = "Winamp Quindle Module v1.2.0.0";
+    const char kMaker[] = "Entwickelt von The Quindle developers";
+    const char kGermanDate[] = "Erstellt um 12:05:09 am 03.07.2011";
+    const char kGerman[] = "German (Germany), 0x0407";
+    const char kSpanishMaker[] = "Hecho por The Quindle developers";
+    struct Case {
+        std::wstring module;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {Fixture(L"clean"), Shown(kGerman, kProduct, kMaker, kGermanDate, plugin)},
+        // The same placeholders in the other order: taken, and the version comes first.
+        {Fixture(L"swapped_placeholders"),
+         Shown(kGerman, "vWinamp Quindle Module de 1.2.0.0", kMaker, kGermanDate, plugin)},
+        {Fixture(L"wrong_directives"), Shown(kGerman, kProduct, kMaker, "Build date: 12:05:09 03/07/2011", plugin)},
+        {Fixture(L"no_build_date"), Shown(kGerman, kProduct, kMaker, "", plugin)},
+        // A Spanish translation made from the German one: its LANGUAGE line tells.
+        {Fixture(L"spanish_left_german"), Shown(kGerman, kProduct, kSpanishMaker, kGermanDate, plugin)},
+        {Fixture(L"spanish"), Shown("Spanish (Spain), 0x0C0A", kProduct, kSpanishMaker, kGermanDate, plugin)},
+        {ShippedModule(L"fr"), Shown("French (France), 0x040C", kProduct, "Développé par The Quindle developers",
+                                     "Compilé à 12:05:09 le 03/07/2011", plugin)},
+        {ShippedModule(L"ru"), Shown("Russian (Russia), 0x0419", kProduct, "Разработчик: The Quindle developers",
+                                     "Сборка: 12:05:09, 03.07.2011", plugin)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.module));
+        const CheckerRun run = RunChecker({L"--plugin", plugin, c.module});
+        EXPECT_EQ(FirstLines(run, 4), c.lines);
+    }
+    // A refused module shows nothing of its own.
+    const std::wstring refused = Fixture(L"no_dialog");
+    EXPECT_EQ(RunChecker({L"--plugin", plugin, refused}).lines,
+              WithFile({"error: dialog 1: missing, so the plug-in shows its own dialog and texts instead", kRefused},
+                       refused));
+}
+
+// The texts measured in the built dialog are those lines too.
+TEST_F(HeaderLines, MeasuredAsFilled) {
+    const std::wstring module = Fixture(L"date_too_wide");
+    const CheckerRun run = RunChecker({L"--plugin", plugin, module});
+    EXPECT_EQ(Findings(run),
+              WithFile({"warning: dialog control IDC_BUILD_DATE: \"Diese Fassung wurde erstellt um 12:05:09 am "
+                        "03.07.2011\" is 277 px wide, the control has room for 193 px, so its end is cut off",
+                        kShownWithWarning},
+                       module));
+}
+
+// Without --plugin, the plug-in beside the checker dates the line, as in the
+// release and in dist/; without one there, the release's time stamp.
+TEST_F(HeaderLines, DatedByThePluginBesideTheChecker) {
+    const std::wstring checker = folder / L"lngcheck.exe";
+    ASSERT_TRUE(CopyInto(ProgramDirectory() + L"\\lngcheck.exe", checker));
+    const std::wstring module = Fixture(L"clean");
+    EXPECT_EQ(FirstLines(RunChecker({module}, checker), 4),
+              Shown("German (Germany), 0x0407", "Winamp Quindle Module v1.2.0.0",
+                    "Entwickelt von The Quindle developers", "Erstellt um 12:05:09 am 03.07.2011", plugin));
+
+    ASSERT_TRUE(DeleteFileW(plugin.c_str()));
+    // The release dates its files to the even second below its time stamp.
+    const ULONGLONG ticks = (QUINDLE_SOURCE_DATE_EPOCH / 2 * 2 + 11644473600ULL) * 10000000ULL;
+    const FILETIME stamp = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc;
+    ASSERT_TRUE(FileTimeToSystemTime(&stamp, &utc));
+    char date[64];
+    snprintf(date, sizeof date, "Erstellt um %02u:%02u:%02u am %02u.%02u.%04u", utc.wHour, utc.wMinute, utc.wSecond,
+             utc.wDay, utc.wMonth, utc.wYear);
+    const CheckerRun run = RunChecker({module}, checker);
+    ASSERT_GE(run.lines.size(), 4u);
+    EXPECT_EQ(run.lines[3], std::string("build-date line: \"") + date +
+                                "\" (the release's time stamp: no gen_quindle.dll beside lngcheck.exe)");
+    EXPECT_EQ(run.lines[1], "title line: \"Winamp Quindle Module v1.2.0.0\"");
 }
 
 }  // namespace

@@ -64,6 +64,39 @@ ModuleUse OpenTranslation(const std::wstring& path, Translation& out, std::vecto
     return ModuleUse::used;
 }
 
+BOOL CALLBACK TakeLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) noexcept {
+    *reinterpret_cast<LANGID*>(found) = language;
+    return FALSE;  // the plug-in's reader let one language through
+}
+
+LANGID LanguageOf(HMODULE module, LPCWSTR type, WORD id) {
+    LANGID language = 0;
+    EnumResourceLanguagesW(module, type, MAKEINTRESOURCEW(id), TakeLanguage, reinterpret_cast<LONG_PTR>(&language));
+    return language;
+}
+
+std::wstring OwnFileName() {
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(OwnModule(), name, MAX_PATH);
+    return std::wstring(name, length < MAX_PATH ? length : 0);
+}
+
+// The header lines as the dialog procedure fills them (prefs.cpp), with
+// `strings` the translation.
+void FillHeaderLines(HMODULE strings, const std::wstring& pluginFile, std::wstring (&lines)[3]) {
+    TStringFileInfoW info;
+    ReadVersionInfo(TText((pluginFile.empty() ? OwnFileName() : pluginFile).c_str()), info);
+    TText date;
+    if (pluginFile.empty())
+        BuildDateText(ReleaseTime(), strings, date);
+    else
+        FileBuildDateText(TText(pluginFile.c_str()), strings, date);
+    lines[IDS_TITLE_VERSION] =
+        TextOf(FormatText(LoadModuleString(strings, IDS_TITLE_VERSION), {info.ProductName, info.FileVersion}));
+    lines[IDS_MAKER_LINE] = TextOf(FormatText(LoadModuleString(strings, IDS_MAKER_LINE), {info.CompanyName}));
+    lines[IDS_BUILD_DATE] = TextOf(date);
+}
+
 // The plug-in's own template, from the resources this program carries.
 DialogRecords OwnTemplate() {
     DialogRecords own;
@@ -73,13 +106,32 @@ DialogRecords OwnTemplate() {
 
 }  // namespace
 
-ModuleReport CheckModuleFile(const std::wstring& path) {
+std::wstring VersionLine() {
+    TStringFileInfoW info;
+    ReadVersionInfo(TText(OwnFileName().c_str()), info);
+    return L"lngcheck " + TextOf(info.FileVersion) + L" (" + TextOf(info.ProductName) + L", " +
+           TextOf(info.CompanyName) + L")";
+}
+
+FILETIME ReleaseTime() {
+    const BYTE* image = reinterpret_cast<const BYTE*>(OwnModule());
+    const auto* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+    const ULONGLONG kSecondsFrom1601To1970 = 11644473600ULL;
+    const ULONGLONG ticks = (headers->FileHeader.TimeDateStamp / 2 * 2 + kSecondsFrom1601To1970) * 10000000ULL;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+ModuleReport CheckModuleFile(const std::wstring& path, const std::wstring& pluginFile) {
     ModuleReport report;
     Translation translation;
     report.use = OpenTranslation(path, translation, report.findings);
     if (report.use != ModuleUse::used) return report;
+    FillHeaderLines(translation.module.get(), pluginFile, report.lines);
+    report.dialogLanguage = LanguageOf(translation.module.get(), RT_DIALOG, IDD_PREFERENCES);
+    report.stringLanguage = LanguageOf(translation.module.get(), RT_STRING, IDS_TITLE_VERSION / 16 + 1);
     std::vector<Finding> measured;
-    if (!CheckBuiltDialog(translation, measured)) {
+    if (!CheckBuiltDialog(translation, report.lines, measured)) {
         report.findings = measured;
         report.use = ModuleUse::refused;
         return report;

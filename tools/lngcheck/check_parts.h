@@ -62,7 +62,7 @@ void CheckTemplateRules(const DialogRecords& own, const DialogRecords& translate
 void CheckLayout(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
 void CheckEnglishTexts(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
 
-// Builds the translated dialog hidden and measures every text in it. False
-// when the platform cannot build it: the plug-in then gives the translation
-// up and opens its own dialog.
-bool CheckBuiltDialog(const Translation& translation, std::vector<Finding>& findings);
+// Builds the translated dialog hidden, with the header lines `lines`, and
+// measures every text in it. False when the platform cannot build it: the
+// plug-in then gives the translation up and opens its own dialog.
+bool CheckBuiltDialog(const Translation& translation, const std::wstring (&lines)[3], std::vector<Finding>& findings);

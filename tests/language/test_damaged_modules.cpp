@@ -351,7 +351,7 @@ constexpr size_t kFileCases = 7;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 29u + 3u + 45u);
+    EXPECT_EQ(files.size(), 30u + 3u + 45u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

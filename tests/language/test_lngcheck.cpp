@@ -437,6 +437,9 @@ TEST_F(HeaderLines, AsThePluginFillsThem) {
         // A Spanish translation made from the German one: its LANGUAGE line tells.
         {Fixture(L"spanish_left_german"), Shown(kGerman, kProduct, kSpanishMaker, kGermanDate, plugin)},
         {Fixture(L"spanish"), Shown("Spanish (Spain), 0x0C0A", kProduct, kSpanishMaker, kGermanDate, plugin)},
+        {Fixture(L"strings_in_spanish"),
+         Shown("dialog 1 German (Germany), 0x0407; string entries Spanish (Spain), 0x0C0A", kProduct, kSpanishMaker,
+               kGermanDate, plugin)},
         {ShippedModule(L"fr"), Shown("French (France), 0x040C", kProduct, "Développé par The Quindle developers",
                                      "Compilé à 12:05:09 le 03/07/2011", plugin)},
         {ShippedModule(L"ru"), Shown("Russian (Russia), 0x0419", kProduct, "Разработчик: The Quindle developers",

@@ -65,14 +65,17 @@ ModuleUse OpenTranslation(const std::wstring& path, Translation& out, std::vecto
 }
 
 BOOL CALLBACK TakeLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) noexcept {
-    *reinterpret_cast<LANGID*>(found) = language;
+    *reinterpret_cast<DWORD*>(found) = language;
     return FALSE;  // the plug-in's reader let one language through
 }
 
-LANGID LanguageOf(HMODULE module, LPCWSTR type, WORD id) {
-    LANGID language = 0;
-    EnumResourceLanguagesW(module, type, MAKEINTRESOURCEW(id), TakeLanguage, reinterpret_cast<LONG_PTR>(&language));
-    return language;
+// The language of a resource; false when the module lacks it.
+bool LanguageOf(HMODULE module, LPCWSTR type, WORD id, LANGID& language) {
+    DWORD found = 0x10000;  // no language has this number
+    EnumResourceLanguagesW(module, type, MAKEINTRESOURCEW(id), TakeLanguage, reinterpret_cast<LONG_PTR>(&found));
+    if (found > 0xFFFF) return false;
+    language = static_cast<LANGID>(found);
+    return true;
 }
 
 std::wstring OwnFileName() {
@@ -117,7 +120,7 @@ FILETIME ReleaseTime() {
     const BYTE* image = reinterpret_cast<const BYTE*>(OwnModule());
     const auto* headers =
         reinterpret_cast<const IMAGE_NT_HEADERS*>(image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
-    const ULONGLONG kSecondsFrom1601To1970 = 11644473600ULL;
+    constexpr ULONGLONG kSecondsFrom1601To1970 = 11644473600ULL;
     const ULONGLONG ticks = (headers->FileHeader.TimeDateStamp / 2 * 2 + kSecondsFrom1601To1970) * 10000000ULL;
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
@@ -128,8 +131,10 @@ ModuleReport CheckModuleFile(const std::wstring& path, const std::wstring& plugi
     report.use = OpenTranslation(path, translation, report.findings);
     if (report.use != ModuleUse::used) return report;
     FillHeaderLines(translation.module.get(), pluginFile, report.lines);
-    report.dialogLanguage = LanguageOf(translation.module.get(), RT_DIALOG, IDD_PREFERENCES);
-    report.stringLanguage = LanguageOf(translation.module.get(), RT_STRING, IDS_TITLE_VERSION / 16 + 1);
+    LanguageOf(translation.module.get(), RT_DIALOG, IDD_PREFERENCES, report.dialogLanguage);
+    // Without the entries' block, the dialog's language is the module's.
+    if (!LanguageOf(translation.module.get(), RT_STRING, IDS_TITLE_VERSION / 16 + 1, report.stringLanguage))
+        report.stringLanguage = report.dialogLanguage;
     std::vector<Finding> measured;
     if (!CheckBuiltDialog(translation, report.lines, measured)) {
         report.findings = measured;

@@ -33,7 +33,8 @@ struct ModuleReport {
     // String entries 0 to 2: the title, maker and build-date lines.
     EntryUse entries[3] = {EntryUse::own, EntryUse::own, EntryUse::own};
     // For a module the plug-in uses: the three header lines as it fills
-    // them, and the languages of dialog 1 and of the entries' string block.
+    // them, and the languages of dialog 1 and of the entries' string block
+    // (the dialog's when the module lacks the block).
     std::wstring lines[3];
     LANGID dialogLanguage = 0;
     LANGID stringLanguage = 0;

@@ -1,7 +1,8 @@
-// The release's installer and uninstaller, run silently as a user or a
-// packager would, into player folders of the test's own. The Wine prefix is
-// the release tests' own (run_in_prefix.sh): an install writes the list of
-// installed programs, which no other test may see.
+// The release's installer and uninstaller, run silently as a user, a script
+// or a deployment tool would, and once through the installer's own windows,
+// into player folders of the test's own. The Wine prefix is the release
+// tests' own (run_in_prefix.sh): an install writes the list of installed
+// programs, which no other test may see.
 //   QUINDLE_RELEASE_DIR  the host path of the packed release (release/out)
 #include <gtest/gtest.h>
 
@@ -207,7 +208,8 @@ DWORD Install(const std::wstring& folder) {
     return InstallWith(L"/D=" + folder);
 }
 
-// The quiet uninstall command the entry holds for an install into `player`.
+// The quiet uninstall command the entry holds for an install into `player`,
+// whose Plugins folder stands after _?= as `escapedPlugins`.
 std::wstring QuietUninstallCommand(const std::wstring& player, const std::wstring& escapedPlugins) {
     wchar_t system[MAX_PATH] = L"";
     GetSystemDirectoryW(system, MAX_PATH);

@@ -72,3 +72,12 @@ add_dependencies(test_module_reader language_fixtures)
 quindle_test(test_damaged_modules OWN_DESKTOP SOURCES test_damaged_modules.cpp)
 target_link_libraries(test_damaged_modules PRIVATE quindle_module_reader dialog_driver)
 add_dependencies(test_damaged_modules language_fixtures fixture_de)
+
+# The readers at each of their limits, on modules made byte by byte: the same
+# source runs natively (native/) under the sanitizers.
+add_library(module_builder STATIC ${CMAKE_CURRENT_LIST_DIR}/module_builder.cpp)
+target_include_directories(module_builder PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(module_builder PUBLIC quindle_module_reader)
+target_compile_options(module_builder PRIVATE ${QUINDLE_WARNINGS})
+quindle_test(test_reader_limits SOURCES test_reader_limits.cpp)
+target_link_libraries(test_reader_limits PRIVATE module_builder quindle_module_reader)

@@ -261,6 +261,21 @@ std::vector<TResource> SoundTranslation() {
 
 std::string WrappedSectionModule(TWrapVariant variant) {
     constexpr uint32_t kSectionAddressNearTop = 0xFFFFFE00;
+    if (variant == wvSoundTree) {
+        // The directory keeps its address (0x1000) and moves 0x1200 bytes
+        // into the section's raw data, whose start moves below 2^32.
+        constexpr uint32_t kLead = 0x1200;
+        TBuiltModule built = BuildModule(SoundTranslation());
+        std::string& b = built.bytes;
+        const uint32_t section = built.resourceSectionHeader;
+        b.insert(built.root, kLead, '\0');
+        Put32(b, section + kSectionAddress, Read32(TByteView{reinterpret_cast<const uint8_t*>(b.data()),
+                                                             static_cast<uint32_t>(b.size())},
+                                                   built.resourceDataDirectory) - kLead);
+        Put32(b, section + kSectionRawSize, static_cast<uint32_t>(b.size()) - built.root);
+        Put32(b, section + kSectionVirtualSize, static_cast<uint32_t>(b.size()) - built.root);
+        return b;
+    }
     constexpr uint32_t kAddressBelow = 0x400;  // 0x600 from the section's start, modulo 2^32
     constexpr uint32_t kRoot = 0x600;
     const uint32_t rawSize = variant == wvEndRead ? kRoot + kDirectoryHeaderSize : 0x1000;
@@ -289,6 +304,8 @@ std::string WrappedSectionModule(TWrapVariant variant) {
         Put16(b, root + kDirectoryIdCount, 2);
         PutEntry(b, root + kDirectoryHeaderSize, 5, 0x20);
         PutEntry(b, root + kDirectoryHeaderSize + kDirectoryEntrySize, 6, farAway);
+        break;
+    case wvSoundTree:
         break;
     }
     return b;

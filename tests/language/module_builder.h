@@ -63,9 +63,12 @@ void Put32(std::string& bytes, uint32_t offset, uint32_t value);
 // below it, 0x400, whose distance to the section's start wraps to 0x600, and
 // a size of 256 MB.
 enum TWrapVariant {
-    wvFarRead,   // the root's one entry leads 1 MB beyond the directory
+    wvFarRead,   // the root's one entry leads 256 MB beyond the directory
     wvEndRead,   // the root lies at the end of the file, its entries past it
-    wvListRead,  // a first entry of the wrong kind, then one 1 MB beyond:
+    wvListRead,  // a first entry of the wrong kind, then one 256 MB beyond:
                  // only a reader that goes on after a finding reaches it
+    wvSoundTree, // a sound directory 0x1200 bytes into the section, which
+                 // starts at 0xFFFFFE00: only a wrapped difference finds it
+                 // below the section, and the platform finds nothing there
 };
 std::string WrappedSectionModule(TWrapVariant variant);

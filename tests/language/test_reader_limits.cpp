@@ -118,6 +118,16 @@ std::string DirectoryPastTheTop() {
     return built.bytes;
 }
 
+// The resources at 0xFFFFF000, more than 4 KB of them: the section's raw
+// data pass 2^32, and the platform's sum of its address and size wraps.
+std::string SectionPastTheTop() {
+    std::vector<TResource> resources = SoundTranslation();
+    resources.push_back({10, 1, u"", 1033, std::string(0x1000, 'x')});
+    TModuleOptions options;
+    options.resourceAddress = 0xFFFFF000;
+    return BuildModule(resources, options).bytes;
+}
+
 std::string WithTitle(const std::u16string& title) {
     std::vector<TResource> resources = SoundTranslation();
     resources[0].data = MakeDialog({{1, 0x0082, title}});
@@ -157,6 +167,7 @@ TEST(ReaderLimits, EachLimitPassesOnItsSideAndRefusesOnePast) {
          {{mfStringOutside, 15, 0}}},
         {"a data directory past 2^32, its root's entries beyond the file", DirectoryPastTheTop,
          {{mfResourcesOutsideSection, 0, 0}}},
+        {"a section past 2^32, the directory at its start", SectionPastTheTop, {{mfResourcesOutsideSection, 0, 0}}},
         // A section whose addresses pass 2^32 holds none of them, not even
         // the one below its start that a wrapped difference would put in it.
         {"a section past 2^32, its directory read far beyond the file", [] { return WrappedSectionModule(wvFarRead); },
@@ -165,6 +176,8 @@ TEST(ReaderLimits, EachLimitPassesOnItsSideAndRefusesOnePast) {
          {{mfResourcesOutsideSection, 0, 0}}},
         {"a section past 2^32, read far only after a finding", [] { return WrappedSectionModule(wvListRead); },
          {{mfResourcesOutsideSection, 0, 0}}},
+        {"a section past 2^32, a sound directory in it below its start",
+         [] { return WrappedSectionModule(wvSoundTree); }, {{mfResourcesOutsideSection, 0, 0}}},
         // Only the unit 0xFFFF makes a title a resource number.
         {"a title that starts with U+00FF", [] { return WithTitle(u"\u00FFx"); }, {}},
         {"a title that starts with U+04FF", [] { return WithTitle(u"\u04FF"); }, {}},

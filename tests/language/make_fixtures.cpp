@@ -1,14 +1,17 @@
 // make_language_fixtures SOURCE DIRECTORY: damaged copies of a shipped
 // translation, each as DIRECTORY\<name>\gen_quindle.lng, made at build time.
 // Each one carries one fault of a kind that took the player down before the
-// plug-in read its language modules itself; the last ones are mutants that
-// the soak found crashing the player once (tools/mutants makes them again
-// from their seed and number).
+// plug-in read its language modules itself; then come the modules whose
+// resource section passes 2^32 (module_builder.h), and mutants that the soak
+// found crashing the player once (tools/mutants makes them again from their
+// seed and number).
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "module_builder.h"
 #include "mutate.h"
 #include "player_host.h"
 
@@ -159,6 +162,14 @@ int wmain(int argc, wchar_t** argv) {
         }
         written = Write(directory, fixture.name, bytes) && written;
     }
+    // A resource section at 0xFFFFFE00, whose addresses pass 2^32: the
+    // reader once took an address below it for one inside it.
+    const std::pair<const char*, TWrapVariant> wrapped[] = {{"section_wraps_far_read", wvFarRead},
+                                                            {"section_wraps_end_read", wvEndRead},
+                                                            {"section_wraps_list_read", wvListRead},
+                                                            {"section_wraps_sound_tree", wvSoundTree}};
+    for (const auto& fixture : wrapped)
+        written = Write(directory, fixture.first, WrappedSectionModule(fixture.second)) && written;
     for (const auto& found : kFoundMutants) {
         const TMutant mutant = MakeMutant(base.bytes, base.layout, found[0], found[1]);
         written = Write(directory, "mutant_" + std::to_string(found[0]) + "_" + std::to_string(found[1]),

@@ -172,6 +172,16 @@ TEST_F(DamagedModule, MissingOrRefusedDialogsAndStringsGiveOurOwnDialog) {
                     shOwn);
 }
 
+// A resource section whose addresses pass 2^32: before the reader bounded
+// every area by the section's bytes, these faulted init (far_read), read past
+// the file's copy (end_read), faulted only the checker's path (list_read),
+// or passed a directory the platform does not find (sound_tree).
+TEST_F(DamagedModule, ResourceSectionsPastTheTopGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"section_wraps_far_read", L"section_wraps_end_read", L"section_wraps_list_read",
+                             L"section_wraps_sound_tree"}),
+                    shOwn);
+}
+
 // The mutants the soak found taking the player down: crashes before the
 // plug-in read its modules itself, and a font that kept config busy.
 TEST_F(DamagedModule, MutantsThatOnceTookThePlayerDownGiveOurOwnDialog) {

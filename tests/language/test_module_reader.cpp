@@ -104,6 +104,10 @@ TEST(ModuleReader, EachFaultIsNamedWithItsPlace) {
         {L"headers_over_resources", {{mfResourcesOutsideSection, 0, 0}}},
         {L"cut_in_resources", {{mfSectionOutsideFile, 4, 0}}},
         {L"cut_by_one_byte", {{mfSectionOutsideFile, 4, 0}}},
+        {L"section_wraps_far_read", {{mfResourcesOutsideSection, 0, 0}}},
+        {L"section_wraps_end_read", {{mfResourcesOutsideSection, 0, 0}}},
+        {L"section_wraps_list_read", {{mfResourcesOutsideSection, 0, 0}}},
+        {L"section_wraps_sound_tree", {{mfResourcesOutsideSection, 0, 0}}},
         // Resource directory entries: item 1 a type, 2 a name, 3 a language.
         {L"directory_outside", {{mfDirectoryOutside, 2, 5}}},
         {L"directory_count_huge", {{mfTooManyResources, 1, 0}}},

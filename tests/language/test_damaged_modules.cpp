@@ -436,11 +436,11 @@ std::vector<std::wstring> AgreementFiles() {
 
 // The files are taken kFilesPerCase to a case, so that the cases run side by side.
 constexpr size_t kFilesPerCase = 12;
-constexpr size_t kFileCases = 6;
+constexpr size_t kFileCases = 7;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 22u + 3u + 45u);
+    EXPECT_EQ(files.size(), 22u + 3u + 49u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

@@ -152,13 +152,16 @@ case "$cmd" in
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
   test)  ensure_tools xdotool osslsigncode openssl unzip "${native_tools[@]}"; ensure_prefix; build
          build_native; shift
+         # A native failure still lets the Wine suite run; either fails the command.
+         native_status=0
          for width in 64 32; do
-           (cd "$native_dir/$width" && ctest -j "$(nproc)" --output-on-failure --timeout 60 "$@")
+           (cd "$native_dir/$width" && ctest -j "$(nproc)" --output-on-failure --timeout 60 "$@") || native_status=1
          done
          begin_test_sessions
          # Most cases wait on the clock (a one-second timer, a dialog's loop)
          # rather than compute: several run on each processor.
-         cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@" ;;
+         (cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@")
+         exit $native_status ;;
   fuzz)  ensure_tools "${native_tools[@]}"; ensure_prefix; build
          build_native; make_seeds
          native/fuzz/run.sh "${2:-60}" ;;

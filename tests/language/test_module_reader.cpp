@@ -180,6 +180,13 @@ TEST(ModuleReader, FindingsPointAtTheFieldAtFault) {
     }
 }
 
+// The words the checker says for a control's fields: its size has its own.
+TEST(ModuleReader, TemplateFieldsOfAControlAreNamedApart) {
+    EXPECT_STREQ(TemplateFieldName(tfItemPosition), "position");
+    EXPECT_STREQ(TemplateFieldName(tfItemSize), "size");
+    EXPECT_STREQ(TemplateFieldName(tfItemId), "id");
+}
+
 TEST(ModuleReader, WithoutRoomTheCountGoesOnAndWithoutAListTheFirstFindingEnds) {
     const std::string bytes = Fixture(L"entry_duplicated");
     TModuleFinding one[1];

@@ -17,7 +17,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/lngcheck/not_a_module.lng
   ${lngcheck_fixtures}/not_a_module/gen_quindle.lng COPYONLY)
 
 quindle_test(test_lngcheck SOURCES test_lngcheck.cpp checker_run.cpp)
-add_dependencies(test_lngcheck lngcheck translations ${lngcheck_targets})
+add_dependencies(test_lngcheck lngcheck translations language_fixtures ${lngcheck_targets})
 # The translations that lang/ ships, by their codes: "de fr ru".
 file(GLOB shipped_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lang/*.rc)
 set(shipped_codes)

@@ -101,9 +101,18 @@ bool ReadModuleFile(const TText& path, TModuleFile& file) noexcept {
 
 }  // namespace
 
+namespace {
+
+// The handle that keeps writers and deleters out of the translation in use,
+// from its check until it is freed: the platform reads the mapped module
+// again at every config and for the header lines, and a writer could
+// otherwise change those bytes after the check.
+HANDLE HeldModuleFile = nullptr;
+
 // Checked as read from disk, not as mapped: the exact size tells a cut file,
-// and a copy of our own cannot change or vanish under the reader.
-HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept {
+// and a copy of our own cannot change or vanish under the reader. `held`
+// (may be null) gets the handle that denies writing, once the module loaded.
+HMODULE LoadChecked(const TText& path, TModuleFindings* findings, HANDLE* held) noexcept {
     TModuleFile file;
     if (!ReadModuleFile(path, file) ||
         !CheckLanguageModule(static_cast<const BYTE*>(file.bytes.get()), file.size, findings, nullptr))
@@ -115,7 +124,19 @@ HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept
         FreeLibrary(module);
         return nullptr;
     }
+    if (module && held) *held = file.handle.release();
     return module;
+}
+
+void ReleaseModuleFile() noexcept {
+    if (HeldModuleFile) CloseHandle(HeldModuleFile);
+    HeldModuleFile = nullptr;
+}
+
+}  // namespace
+
+HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept {
+    return LoadChecked(path, findings, nullptr);
 }
 
 void LoadLanguageModule() noexcept {
@@ -132,7 +153,8 @@ void LoadLanguageModule() noexcept {
                                : FormatText(L"%s\\%s", {directory, TText(kLanguageModuleName)});
         if (!path.IsEmpty() && FileExists(path)) {
             SetErrorMode(SEM_FAILCRITICALERRORS);
-            translation = LoadCheckedModule(path, nullptr);
+            ReleaseModuleFile();
+            translation = LoadChecked(path, nullptr, &HeldModuleFile);
             // 0, not the mode before: the player's critical-error boxes show again, as always after us.
             SetErrorMode(0);
         }
@@ -143,6 +165,8 @@ void LoadLanguageModule() noexcept {
 
 void FreeLanguageModule() noexcept {
     if (State.OwnsStringModule) FreeLibrary(State.StringModule);
+    // Unmapped first, then open to writers again.
+    ReleaseModuleFile();
 }
 
 void UseOwnResources() noexcept {
@@ -161,14 +185,16 @@ bool SameDirectives(const TText& format, const TText& reference) noexcept {
     }
 }
 
-TText LoadModuleString(UINT id) noexcept {
-    TText entry = LoadStringText(State.StringModule, id);
-    if (State.StringModule == OwnModule() || entry.IsEmpty()) return entry;
+TText LoadModuleString(HMODULE strings, UINT id) noexcept {
+    TText entry = LoadStringText(strings, id);
+    if (strings == OwnModule() || entry.IsEmpty()) return entry;
     // A language module is anyone's file: its entry is used as a format only
     // when it takes the same values, in the same order, as our own.
     TText own = LoadStringText(OwnModule(), id);
     return SameDirectives(entry, own) ? entry : own;
 }
+
+TText LoadModuleString(UINT id) noexcept { return LoadModuleString(State.StringModule, id); }
 
 // --- Version information -----------------------------------------------------
 
@@ -249,7 +275,7 @@ void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept {
 
 // --- Build date ----------------------------------------------------------------
 
-void FileBuildDateText(const TText& fileName, TText& text) noexcept {
+void FileBuildDateText(const TText& fileName, HMODULE strings, TText& text) noexcept {
     text = TText();
     const auto file = ScopedFileHandle(CreateFileW(fileName.Chars(), GENERIC_READ, FILE_SHARE_READ,
                                                    nullptr, OPEN_EXISTING, 0, nullptr));
@@ -275,7 +301,7 @@ void FileBuildDateText(const TText& fileName, TText& text) noexcept {
     }
     SYSTEMTIME local;
     if (!SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) return;
-    text = FormatText(LoadModuleString(IDS_BUILD_DATE),
+    text = FormatText(LoadModuleString(strings, IDS_BUILD_DATE),
                       {static_cast<uint32_t>(local.wHour), static_cast<uint32_t>(local.wMinute),
                        static_cast<uint32_t>(local.wSecond), static_cast<uint32_t>(local.wDay),
                        static_cast<uint32_t>(local.wMonth), static_cast<uint32_t>(local.wYear)});

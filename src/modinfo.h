@@ -27,7 +27,9 @@ struct TModuleFindings;
 
 // The module at `path`, loaded as data once its bytes pass every check of
 // module_reader.h; null otherwise. `findings` (may be null) gets what the
-// checks found. The translators' checker takes modules through it too.
+// checks found. The translators' checker takes modules through it too. The
+// plug-in's own translation is loaded the same way, and its file is then kept
+// open to readers only until FreeLanguageModule.
 HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept;
 // Takes gen_quindle.lng from the player's language directory when its bytes
 // pass every check of module_reader.h; otherwise our own resources serve.
@@ -36,13 +38,17 @@ void FreeLanguageModule() noexcept;
 // Gives the translation up for the rest of the run: our own resources serve.
 void UseOwnResources() noexcept;
 
-// A string-table entry of StringModule, used as a format. An entry of a
-// language module whose directives differ from those of our own entry gives
-// our own entry instead; a missing or empty one gives the empty text.
+// A string-table entry of `strings` (a language module, or our own module),
+// used as a format. An entry of a language module whose directives differ
+// from those of our own entry gives our own entry instead; a missing or empty
+// one gives the empty text.
+TText LoadModuleString(HMODULE strings, UINT id) noexcept;
+// The same from StringModule.
 TText LoadModuleString(UINT id) noexcept;
 // The same directives (%% aside) in the same order and of the same kinds,
 // text or value; a directive the formatter does not document never matches.
 bool SameDirectives(const TText& format, const TText& reference) noexcept;
 
 void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept;
-void FileBuildDateText(const TText& fileName, TText& text) noexcept;
+// The build-date line of the file, formatted by entry 2 of `strings`.
+void FileBuildDateText(const TText& fileName, HMODULE strings, TText& text) noexcept;

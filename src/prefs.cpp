@@ -71,7 +71,7 @@ void ShowBanner(HWND dialog) noexcept {
     SendItem(dialog, IDC_BANNER, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner.release()));
 }
 
-void ShowHeaderLines(HWND dialog) noexcept {
+void ShowHeaderLines(HWND dialog, HMODULE strings) noexcept {
     wchar_t buffer[kModuleFileNameChars];
     const DWORD length = GetModuleFileNameW(OwnModule(), buffer, kModuleFileNameChars);
     const TText fileName(buffer, length < kModuleFileNameChars ? static_cast<int>(length) : 0);
@@ -80,11 +80,11 @@ void ShowHeaderLines(HWND dialog) noexcept {
     ReadVersionInfo(fileName, info);
 
     TText buildDate;
-    FileBuildDateText(fileName, buildDate);
+    FileBuildDateText(fileName, strings, buildDate);
     SetItemText(dialog, IDC_BUILD_DATE, buildDate);
     SetItemText(dialog, IDC_TITLE,
-                FormatText(LoadModuleString(IDS_TITLE_VERSION), {info.ProductName, info.FileVersion}));
-    SetItemText(dialog, IDC_MAKER, FormatText(LoadModuleString(IDS_MAKER_LINE), {info.CompanyName}));
+                FormatText(LoadModuleString(strings, IDS_TITLE_VERSION), {info.ProductName, info.FileVersion}));
+    SetItemText(dialog, IDC_MAKER, FormatText(LoadModuleString(strings, IDS_MAKER_LINE), {info.CompanyName}));
 }
 
 // The header lines 7 pt (title bold), the enable box 8 pt bold, otherwise the dialog's font.
@@ -149,10 +149,14 @@ void ApplySettings(HWND dialog) noexcept {
     if (FlagOf(dialog, IDC_FROM_RANDOM)) Settings.PlayType = ptFromRandom;
 }
 
-INT_PTR PrefsInitDialog(HWND dialog, UINT, WPARAM, LPARAM) noexcept {
+// The creation parameter names the module whose string entries fill the
+// header lines: 0, as the player's configure command passes it, names
+// StringModule; the translators' checker names the translation it measures.
+INT_PTR PrefsInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) noexcept {
+    const HMODULE strings = lParam ? reinterpret_cast<HMODULE>(lParam) : State.StringModule;
     ShowIcon(dialog);
     ShowBanner(dialog);
-    ShowHeaderLines(dialog);
+    ShowHeaderLines(dialog, strings);
     GiveFonts(dialog);
     SetLimits(dialog);
     ShowSettings(dialog);

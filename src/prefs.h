@@ -2,4 +2,6 @@
 #pragma once
 #include <windows.h>
 
+// The creation parameter (WM_INITDIALOG's lParam) is the module whose string
+// entries fill the header lines, or 0 for StringModule.
 INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;

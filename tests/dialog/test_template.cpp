@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data_module.h"
+#include "dialog_rules.h"
 #include "dlgtemplate.h"
 #include "guarded_bytes.h"
 #include "resource.h"
@@ -29,12 +30,11 @@ std::wstring Lower(std::wstring text) {
     return text;
 }
 
-DialogTemplate OwnTemplate() {
+DialogRecords OwnTemplate() {
     DataModule dll;
     std::string bytes = dll.Resource(RT_DIALOG, IDD_PREFERENCES);
-    DialogTemplate t;
-    std::string error;
-    EXPECT_TRUE(ReadDialogTemplate(bytes.data(), bytes.size(), t, error)) << error;
+    DialogRecords t;
+    EXPECT_TRUE(ReadDialogRecords(bytes.data(), bytes.size(), t)) << DescribeEnd(t.end);
     return t;
 }
 
@@ -50,31 +50,32 @@ TEST(PreferencesTemplate, OneDialogInUsEnglish) {
 }
 
 TEST(PreferencesTemplate, Header) {
-    DialogTemplate t = OwnTemplate();
-    EXPECT_TRUE(t.extended);
-    EXPECT_EQ(t.version, 1);
-    EXPECT_EQ(t.signature, 0xFFFF);
-    EXPECT_EQ(t.helpId, 0u);
-    EXPECT_EQ(t.exStyle, 0u);
-    EXPECT_EQ(t.style, 0x90C80848u);
-    EXPECT_EQ(t.style & DS_MODALFRAME, 0u);
-    EXPECT_EQ(t.count, 26);
+    const DialogRecords t = OwnTemplate();
+    const TTemplateHeader& h = t.header;
+    EXPECT_TRUE(h.extended);
+    EXPECT_EQ(h.version, 1);
+    EXPECT_EQ(h.signature, 0xFFFF);
+    EXPECT_EQ(h.helpId, 0u);
+    EXPECT_EQ(h.exStyle, 0u);
+    EXPECT_EQ(h.style, 0x90C80848u);
+    EXPECT_EQ(h.style & DS_MODALFRAME, 0u);
+    EXPECT_EQ(h.count, 26);
     EXPECT_EQ(t.items.size(), 26u);
-    EXPECT_EQ(t.x, 0);
-    EXPECT_EQ(t.y, 0);
-    EXPECT_EQ(t.cx, 185);
-    EXPECT_EQ(t.cy, 220);
-    EXPECT_FALSE(t.menu.isOrdinal);
-    EXPECT_EQ(t.menu.text, L"");
-    EXPECT_FALSE(t.windowClass.isOrdinal);
-    EXPECT_EQ(t.windowClass.text, L"");
-    EXPECT_EQ(t.title.text, L"Winamp Quindle: Preferences");
-    EXPECT_TRUE(t.hasFont);
-    EXPECT_EQ(t.pointSize, 8);
-    EXPECT_EQ(t.weight, 400);
-    EXPECT_EQ(t.italic, 0);
-    EXPECT_EQ(t.charset, 0);
-    EXPECT_EQ(t.face, L"MS Shell Dlg");
+    EXPECT_EQ(h.x, 0);
+    EXPECT_EQ(h.y, 0);
+    EXPECT_EQ(h.cx, 185);
+    EXPECT_EQ(h.cy, 220);
+    EXPECT_FALSE(h.menu.isOrdinal);
+    EXPECT_EQ(TextOf(t, h.menu), L"");
+    EXPECT_FALSE(h.windowClass.isOrdinal);
+    EXPECT_EQ(TextOf(t, h.windowClass), L"");
+    EXPECT_EQ(TextOf(t, h.title), L"Winamp Quindle: Preferences");
+    EXPECT_TRUE(h.hasFont);
+    EXPECT_EQ(h.pointSize, 8);
+    EXPECT_EQ(h.weight, 400);
+    EXPECT_EQ(h.italic, 0);
+    EXPECT_EQ(h.charset, 0);
+    EXPECT_EQ(TextOf(t, h.face), L"MS Shell Dlg");
 }
 
 struct ExpectedControl {
@@ -122,11 +123,11 @@ const ExpectedControl kControls[26] = {
 };
 
 TEST(PreferencesTemplate, ControlsInOrder) {
-    DialogTemplate t = OwnTemplate();
+    const DialogRecords t = OwnTemplate();
     ASSERT_EQ(t.items.size(), 26u);
     for (size_t i = 0; i < 26; ++i) {
         const ExpectedControl& want = kControls[i];
-        const DialogItem& got = t.items[i];
+        const TTemplateItem& got = t.items[i];
         SCOPED_TRACE("control #" + std::to_string(i + 1));
         EXPECT_EQ(got.id, want.id);
         EXPECT_EQ(got.helpId, 0u);
@@ -142,17 +143,17 @@ TEST(PreferencesTemplate, ControlsInOrder) {
         } else {
             // Class names are matched without regard to case; windres stores capitals.
             EXPECT_FALSE(got.windowClass.isOrdinal);
-            EXPECT_EQ(Lower(got.windowClass.text), want.className);
+            EXPECT_EQ(Lower(TextOf(t, got.windowClass)), want.className);
         }
         EXPECT_FALSE(got.title.isOrdinal);
-        EXPECT_EQ(got.title.text, want.text);
+        EXPECT_EQ(TextOf(t, got.title), want.text);
         EXPECT_EQ(got.extraLength, 0);
     }
 }
 
 TEST(PreferencesTemplate, FollowsTheRulesForTranslations) {
-    DialogTemplate t = OwnTemplate();
-    EXPECT_EQ(CheckTranslatedTemplate(t, t), std::vector<std::string>{});
+    const DialogRecords t = OwnTemplate();
+    EXPECT_EQ(CheckTranslatedTemplate(t, t), std::vector<TemplateProblem>{});
 }
 
 // The dialog the platform builds from the template holds the controls the
@@ -195,85 +196,109 @@ TEST(PreferencesTemplate, PlatformBuildsTheDialog) {
 
 // --- The translation checker ------------------------------------------------
 
-DialogItem* Item(DialogTemplate& t, DWORD id) {
-    for (DialogItem& item : t.items) {
+TTemplateItem* Item(DialogRecords& t, DWORD id) {
+    for (TTemplateItem& item : t.items) {
         if (item.id == id) return &item;
     }
     return nullptr;
 }
 
-void MoveAfter(DialogTemplate& t, DWORD moved, DWORD after) {
-    auto it = std::find_if(t.items.begin(), t.items.end(), [&](const DialogItem& i) { return i.id == moved; });
-    DialogItem item = *it;
+void MoveAfter(DialogRecords& t, DWORD moved, DWORD after) {
+    auto it = std::find_if(t.items.begin(), t.items.end(), [&](const TTemplateItem& i) { return i.id == moved; });
+    TTemplateItem item = *it;
     t.items.erase(it);
-    auto at = std::find_if(t.items.begin(), t.items.end(), [&](const DialogItem& i) { return i.id == after; });
+    auto at = std::find_if(t.items.begin(), t.items.end(), [&](const TTemplateItem& i) { return i.id == after; });
     t.items.insert(at + 1, item);
 }
 
+// A text field for `text`, its units appended after the template's bytes,
+// where no field of the template reaches.
+TTemplateName AppendText(DialogRecords& t, const std::wstring& text) {
+    const TTemplateName name = {false, 0, static_cast<uint32_t>(t.bytes.size()),
+                                static_cast<uint32_t>(text.size())};
+    for (wchar_t unit : text + L'\0') {
+        t.bytes.push_back(static_cast<char>(unit & 0xFF));
+        t.bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return name;
+}
+
+const TTemplateName kStaticClass = {true, 0x0082, 0, 0};
+
 TEST(TemplateChecker, NamesEachBrokenRule) {
+    using F = TemplateFault;
     struct Case {
         const char* what;
-        void (*change)(DialogTemplate&);
-        std::vector<std::string> problems;
+        void (*change)(DialogRecords&);
+        std::vector<TemplateProblem> problems;
     };
     const Case cases[] = {
         {"texts, positions and font may differ",
-         [](DialogTemplate& t) {
-             Item(t, 21)->title.text = L"Plugin einschalten";
-             Item(t, 45)->x = 90;
-             t.face = L"Tahoma";
+         [](DialogRecords& t) {
+             Item(t, IDC_ENABLE)->title = AppendText(t, L"Plugin einschalten");
+             Item(t, IDC_SECOND_EDIT)->x = 90;
+             t.header.face = AppendText(t, L"Tahoma");
              t.items.erase(t.items.begin() + 13);  // the "seconds" label
          },
          {}},
         {"a missing control",
-         [](DialogTemplate& t) { t.items.erase(t.items.begin() + 12); },  // 33
-         {"control 33 is missing"}},
+         [](DialogRecords& t) { t.items.erase(t.items.begin() + 12); },
+         {{F::missing, IDC_TIMER_SPIN, 0, -1}}},
         {"a control twice",
-         [](DialogTemplate& t) { t.items.push_back(*Item(t, 1)); },
-         {"control 1 appears 2 times"}},
+         [](DialogRecords& t) { t.items.push_back(*Item(t, IDOK)); },
+         {{F::repeated, IDOK, 0, 24}}},
         {"another class",
-         [](DialogTemplate& t) { Item(t, 43)->windowClass = TemplateName{true, 0x0082, {}}; },
-         {"control 43 is of class Static, not Edit"}},
+         [](DialogRecords& t) { Item(t, IDC_POSITION_LABEL)->windowClass = kStaticClass; },
+         {{F::otherClass, IDC_POSITION_LABEL, 0, 18}}},
         {"a class by name is the same class",
-         [](DialogTemplate& t) {
-             Item(t, 43)->windowClass = TemplateName{false, 0, L"EDIT"};
-             Item(t, 22)->windowClass.text = L"msctls_hotkey32";
+         [](DialogRecords& t) {
+             Item(t, IDC_POSITION_LABEL)->windowClass = AppendText(t, L"EDIT");
+             Item(t, IDC_HOTKEY)->windowClass = AppendText(t, L"msctls_hotkey32");
          },
          {}},
         {"an up-down away from its buddy",
-         [](DialogTemplate& t) { MoveAfter(t, 46, 47); },
-         {"control 46 does not directly follow its buddy control 45"}},
+         [](DialogRecords& t) { MoveAfter(t, IDC_SECOND_SPIN, IDC_FROM_RANDOM); },
+         {{F::awayFromBuddy, IDC_SECOND_SPIN, IDC_SECOND_EDIT, 22}}},
         {"a radio button starting a group",
-         [](DialogTemplate& t) { Item(t, 44)->style |= WS_GROUP; },
-         {"control 44 must share a group with control 21",
-          "control 45 must share a group with control 21",
-          "control 46 must share a group with control 21",
-          "control 47 must share a group with control 21"}},
+         [](DialogRecords& t) { Item(t, IDC_FROM_SECOND)->style |= WS_GROUP; },
+         {{F::outsideGroup, IDC_FROM_SECOND, IDC_ENABLE, 19},
+          {F::outsideGroup, IDC_SECOND_EDIT, IDC_ENABLE, 20},
+          {F::outsideGroup, IDC_SECOND_SPIN, IDC_ENABLE, 21},
+          {F::outsideGroup, IDC_FROM_RANDOM, IDC_ENABLE, 22}}},
         {"the etched line's group start moved onto the enable box",
-         [](DialogTemplate& t) {
+         [](DialogRecords& t) {
              t.items[4].style &= ~WS_GROUP;
-             Item(t, 21)->style |= WS_GROUP;
+             Item(t, IDC_ENABLE)->style |= WS_GROUP;
          },
          {}},
         {"the lower etched line without WS_GROUP",
-         [](DialogTemplate& t) { t.items[23].style &= ~WS_GROUP; },
-         {"control 1 must not share a group with control 21"}},
+         [](DialogRecords& t) { t.items[23].style &= ~WS_GROUP; },
+         {{F::insideOtherGroup, IDOK, IDC_ENABLE, 24}}},
         {"a fourth radio button in the group",
-         [](DialogTemplate& t) {
-             DialogItem extra = *Item(t, 47);
+         [](DialogRecords& t) {
+             TTemplateItem extra = *Item(t, IDC_FROM_RANDOM);
              extra.id = 48;
              t.items.insert(t.items.begin() + 23, extra);
          },
-         {"control 24 is another radio button in the group of control 41"}},
+         {{F::extraRadioButton, 48, IDC_FROM_POSITION, 23}}},
+        // The plug-in's own template holds controls without id too, but no
+        // radio button among them.
+        {"a radio button without id in the group",
+         [](DialogRecords& t) {
+             TTemplateItem extra = *Item(t, IDC_FROM_RANDOM);
+             extra.id = IDC_STATIC;
+             t.items.insert(t.items.begin() + 17, extra);
+         },
+         {{F::extraRadioButton, IDC_STATIC, IDC_FROM_POSITION, 17}}},
         {"a header line outside the banner",
-         [](DialogTemplate& t) { Item(t, 14)->y = 24; },
-         {"control 14 reaches outside the banner control 11"}},
+         [](DialogRecords& t) { Item(t, IDC_BUILD_DATE)->y = 24; },
+         {{F::outsideArea, IDC_BUILD_DATE, IDC_BANNER, 3}}},
     };
-    const DialogTemplate own = OwnTemplate();
+    const DialogRecords own = OwnTemplate();
     ASSERT_EQ(own.items.size(), 26u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DialogTemplate changed = own;
+        DialogRecords changed = own;
         c.change(changed);
         EXPECT_EQ(CheckTranslatedTemplate(own, changed), c.problems);
     }
@@ -303,43 +328,48 @@ TEST(TemplateReader, ReadsAnExtendedTemplate) {
     b.Align().D(5).D(WS_EX_CLIENTEDGE).D(WS_CHILD | BS_PUSHBUTTON).W(1).W(2).W(30).W(14).D(0x12345)
      .W(0xFFFF).W(0x0080).W(0xFFFF).W(3).W(4).D(0xA1B2C3D4);
     b.Align().D(0).D(0).D(WS_CHILD).W(5).W(6).W(7).W(8).D(65535).T(L"MyClass").T(L"").W(0);
-    DialogTemplate t;
-    std::string error;
-    ASSERT_TRUE(ReadDialogTemplate(b.data.data(), b.data.size(), t, error)) << error;
-    EXPECT_EQ(error, "");
-    EXPECT_TRUE(t.extended);
-    EXPECT_EQ(t.helpId, 7u);
-    EXPECT_EQ(t.exStyle, static_cast<DWORD>(WS_EX_TOOLWINDOW));
-    EXPECT_EQ(t.style, static_cast<DWORD>(WS_POPUP | DS_SETFONT));
-    EXPECT_EQ(t.count, 2);
-    EXPECT_EQ(t.x, -3);
-    EXPECT_EQ(t.cy, 50);
-    EXPECT_EQ(t.menu.text, L"Menu");
-    EXPECT_TRUE(t.windowClass.isOrdinal);
-    EXPECT_EQ(t.windowClass.ordinal, 0x0020);
-    EXPECT_EQ(t.title.text, L"Title");
-    EXPECT_EQ(t.pointSize, 9);
-    EXPECT_EQ(t.weight, 700);
-    EXPECT_EQ(t.italic, 1);
-    EXPECT_EQ(t.charset, 204);
-    EXPECT_EQ(t.face, L"Tahoma");
+    DialogRecords t;
+    ASSERT_TRUE(ReadDialogRecords(b.data.data(), b.data.size(), t)) << DescribeEnd(t.end);
+    EXPECT_FALSE(t.end.failed);
+    EXPECT_EQ(t.end.offset, b.data.size());
+    const TTemplateHeader& h = t.header;
+    EXPECT_TRUE(h.extended);
+    EXPECT_EQ(h.helpId, 7u);
+    EXPECT_EQ(h.exStyle, static_cast<DWORD>(WS_EX_TOOLWINDOW));
+    EXPECT_EQ(h.style, static_cast<DWORD>(WS_POPUP | DS_SETFONT));
+    EXPECT_EQ(h.count, 2);
+    EXPECT_EQ(h.x, -3);
+    EXPECT_EQ(h.cy, 50);
+    EXPECT_EQ(TextOf(t, h.menu), L"Menu");
+    EXPECT_TRUE(h.windowClass.isOrdinal);
+    EXPECT_EQ(h.windowClass.ordinal, 0x0020);
+    EXPECT_EQ(TextOf(t, h.title), L"Title");
+    EXPECT_EQ(h.pointSize, 9);
+    EXPECT_EQ(h.weight, 700);
+    EXPECT_EQ(h.italic, 1);
+    EXPECT_EQ(h.charset, 204);
+    EXPECT_EQ(TextOf(t, h.face), L"Tahoma");
     ASSERT_EQ(t.items.size(), 2u);
-    const DialogItem& first = t.items[0];
+    const TTemplateItem& first = t.items[0];
     EXPECT_EQ(first.helpId, 5u);
     EXPECT_EQ(first.exStyle, static_cast<DWORD>(WS_EX_CLIENTEDGE));
     EXPECT_EQ(first.style, static_cast<DWORD>(WS_CHILD | BS_PUSHBUTTON));
     EXPECT_EQ(first.cx, 30);
     EXPECT_EQ(first.id, 0x12345u);
-    EXPECT_EQ(ClassNameOf(first.windowClass), L"Button");
+    EXPECT_EQ(ClassNameOf(t, first.windowClass), L"Button");
     EXPECT_TRUE(first.title.isOrdinal);
     EXPECT_EQ(first.title.ordinal, 3);
+    EXPECT_EQ(TextOf(t, first.title), L"");
     EXPECT_EQ(first.extraLength, 4);
-    const DialogItem& second = t.items[1];
+    const TTemplateItem& second = t.items[1];
     EXPECT_EQ(second.id, 65535u);
     EXPECT_EQ(second.y, 6);
-    EXPECT_EQ(second.windowClass.text, L"MyClass");
+    EXPECT_EQ(ClassNameOf(t, second.windowClass), L"MyClass");
     EXPECT_FALSE(second.title.isOrdinal);
-    EXPECT_EQ(second.title.text, L"");
+    EXPECT_EQ(TextOf(t, second.title), L"");
+    // The records go with their bytes: a copy reads the same texts.
+    const DialogRecords copy = t;
+    EXPECT_EQ(TextOf(copy, copy.header.face), L"Tahoma");
 }
 
 TEST(TemplateReader, ReadsAPlainTemplate) {
@@ -348,24 +378,24 @@ TEST(TemplateReader, ReadsAPlainTemplate) {
      .W(0).W(0).T(L"Plain").W(8).T(L"MS Shell Dlg");
     b.Align().D(WS_CHILD | WS_VISIBLE | SS_LEFT).D(0).W(2).W(3).W(40).W(9).W(0xFFFF)
      .W(0xFFFF).W(0x0082).T(L"Label").W(0);
-    DialogTemplate t;
-    std::string error;
-    ASSERT_TRUE(ReadDialogTemplate(b.data.data(), b.data.size(), t, error)) << error;
-    EXPECT_FALSE(t.extended);
-    EXPECT_EQ(t.style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | DS_SETFONT));
-    EXPECT_EQ(t.count, 1);
-    EXPECT_EQ(t.x, 10);
-    EXPECT_EQ(t.cx, 120);
-    EXPECT_EQ(t.title.text, L"Plain");
-    EXPECT_EQ(t.pointSize, 8);
-    EXPECT_EQ(t.weight, 0);
-    EXPECT_EQ(t.face, L"MS Shell Dlg");
+    DialogRecords t;
+    ASSERT_TRUE(ReadDialogRecords(b.data.data(), b.data.size(), t)) << DescribeEnd(t.end);
+    const TTemplateHeader& h = t.header;
+    EXPECT_FALSE(h.extended);
+    EXPECT_EQ(h.style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | DS_SETFONT));
+    EXPECT_EQ(h.count, 1);
+    EXPECT_EQ(h.x, 10);
+    EXPECT_EQ(h.cx, 120);
+    EXPECT_EQ(TextOf(t, h.title), L"Plain");
+    EXPECT_EQ(h.pointSize, 8);
+    EXPECT_EQ(h.weight, 0);
+    EXPECT_EQ(TextOf(t, h.face), L"MS Shell Dlg");
     ASSERT_EQ(t.items.size(), 1u);
     EXPECT_EQ(t.items[0].style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | SS_LEFT));
     EXPECT_EQ(t.items[0].id, 0xFFFFu);
     EXPECT_EQ(t.items[0].cy, 9);
-    EXPECT_EQ(ClassNameOf(t.items[0].windowClass), L"Static");
-    EXPECT_EQ(t.items[0].title.text, L"Label");
+    EXPECT_EQ(ClassNameOf(t, t.items[0].windowClass), L"Static");
+    EXPECT_EQ(TextOf(t, t.items[0].title), L"Label");
 }
 
 TEST(TemplateReader, EveryTruncationIsAnError) {
@@ -374,30 +404,25 @@ TEST(TemplateReader, EveryTruncationIsAnError) {
     ASSERT_GT(bytes.size(), 100u);
     // The last control's creation-data length is the last field; the
     // resource may carry padding after it.
-    DialogTemplate whole;
-    std::string error;
-    ASSERT_TRUE(ReadDialogTemplate(bytes.data(), bytes.size(), whole, error));
+    DialogRecords whole;
+    ASSERT_TRUE(ReadDialogRecords(bytes.data(), bytes.size(), whole));
     size_t needed = bytes.size();
     while (needed > 0) {
-        DialogTemplate t;
-        if (!ReadDialogTemplate(bytes.data(), needed - 1, t, error)) break;
+        DialogRecords t;
+        if (!ReadDialogRecords(bytes.data(), needed - 1, t)) break;
         --needed;
     }
     EXPECT_GE(needed, bytes.size() - 3);
     GuardedBytes guarded;
     for (size_t length = 0; length < needed; ++length) {
         SCOPED_TRACE("length " + std::to_string(length));
-        DialogTemplate t;
-        EXPECT_FALSE(ReadDialogTemplate(guarded.Place(bytes.substr(0, length)), length, t, error));
+        DialogRecords t;
+        EXPECT_FALSE(ReadDialogRecords(guarded.Place(bytes.substr(0, length)), length, t));
+        EXPECT_TRUE(t.end.failed);
+        EXPECT_EQ(t.end.size, length);
         // The field that does not fit starts at most 3 bytes before the end.
-        const std::string tail = " of " + std::to_string(length);
-        ASSERT_GT(error.size(), tail.size());
-        EXPECT_EQ(error.substr(error.size() - tail.size()), tail) << error;
-        const size_t at = error.find("ends early at offset ");
-        ASSERT_NE(at, std::string::npos) << error;
-        const size_t offset = std::stoul(error.substr(at + 21));
-        EXPECT_LE(offset, length) << error;
-        EXPECT_GE(offset + 3, length) << error;
+        EXPECT_LE(t.end.failedAt, length) << DescribeEnd(t.end);
+        EXPECT_GE(t.end.failedAt + 3, length) << DescribeEnd(t.end);
     }
 }
 
@@ -405,7 +430,10 @@ TEST(TemplateReader, RejectsMalformedTemplates) {
     struct Case {
         const char* what;
         std::string bytes;
-        std::string error;
+        TTemplateField field;
+        int item;         // -1 for the header
+        uint32_t at;
+        std::string words;
     };
     Bytes hugeCount;
     hugeCount.W(1).W(0xFFFF).D(0).D(0).D(WS_POPUP).W(0xFFFF).W(0).W(0).W(10).W(10).W(0).W(0).W(0);
@@ -419,26 +447,31 @@ TEST(TemplateReader, RejectsMalformedTemplates) {
     Bytes noFont;  // DS_SETFONT but the font fields are missing
     noFont.W(1).W(0xFFFF).D(0).D(0).D(WS_POPUP | DS_SETFONT).W(0).W(0).W(0).W(10).W(10).W(0).W(0).W(0);
     const Case cases[] = {
-        {"nothing", "", "header ends early at offset 0 of 0"},
-        {"one byte", std::string(1, '\x01'), "header ends early at offset 0 of 1"},
-        {"65535 controls and none there", hugeCount.data, "control 1 help id ends early at offset 32 of 32"},
-        {"a caption without its end", endless.data, "caption ends early at offset 34 of 34"},
-        {"half a character at the end", oddTail.data, "caption ends early at offset 34 of 35"},
-        {"creation data beyond the end", bigExtra.data, "control 1 creation data ends early at offset 64 of 64"},
-        {"font fields missing", noFont.data, "font size ends early at offset 32 of 32"},
+        {"nothing", "", tfHeader, -1, 0, "header ends early at offset 0 of 0"},
+        {"one byte", std::string(1, '\x01'), tfHeader, -1, 0, "header ends early at offset 0 of 1"},
+        {"65535 controls and none there", hugeCount.data, tfItemHelpId, 0, 32,
+         "control 1 help id ends early at offset 32 of 32"},
+        {"a caption without its end", endless.data, tfCaption, -1, 34, "caption ends early at offset 34 of 34"},
+        {"half a character at the end", oddTail.data, tfCaption, -1, 34, "caption ends early at offset 34 of 35"},
+        {"creation data beyond the end", bigExtra.data, tfItemCreationData, 0, 64,
+         "control 1 creation data ends early at offset 64 of 64"},
+        {"font fields missing", noFont.data, tfFontSize, -1, 32, "font size ends early at offset 32 of 32"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GuardedBytes guarded;
-        DialogTemplate t;
-        std::string error;
-        EXPECT_FALSE(ReadDialogTemplate(guarded.Place(c.bytes), c.bytes.size(), t, error));
-        EXPECT_EQ(error, c.error);
+        DialogRecords t;
+        EXPECT_FALSE(ReadDialogRecords(guarded.Place(c.bytes), c.bytes.size(), t));
+        EXPECT_TRUE(t.end.failed);
+        EXPECT_EQ(t.end.failedField, c.field);
+        EXPECT_EQ(t.end.item, c.item);
+        EXPECT_EQ(t.end.failedAt, c.at);
+        EXPECT_EQ(t.end.size, c.bytes.size());
+        EXPECT_EQ(DescribeEnd(t.end), c.words);
     }
-    DialogTemplate t;
-    std::string error;
-    EXPECT_FALSE(ReadDialogTemplate(nullptr, 100, t, error));
-    EXPECT_EQ(error, "header ends early at offset 0 of 0");
+    DialogRecords t;
+    EXPECT_FALSE(ReadDialogRecords(nullptr, 100, t));
+    EXPECT_EQ(DescribeEnd(t.end), "header ends early at offset 0 of 0");
 }
 
 }  // namespace

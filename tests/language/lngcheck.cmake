@@ -17,7 +17,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/lngcheck/not_a_module.lng
   ${lngcheck_fixtures}/not_a_module/gen_quindle.lng COPYONLY)
 
 quindle_test(test_lngcheck SOURCES test_lngcheck.cpp checker_run.cpp)
-add_dependencies(test_lngcheck lngcheck translations ${lngcheck_targets})
+add_dependencies(test_lngcheck lngcheck translations language_fixtures ${lngcheck_targets})
 # The translations that lang/ ships, by their codes: "de fr ru".
 file(GLOB shipped_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lang/*.rc)
 set(shipped_codes)
@@ -28,9 +28,14 @@ endforeach()
 list(JOIN shipped_codes " " shipped_codes)
 target_compile_definitions(test_lngcheck PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
 
-# The checker's refusals against what the substitute player shows for the same
+# The checker's verdicts against what the substitute player shows for the same
 # files: the fixtures above, the damaged ones and mutants of the translations.
-target_sources(test_damaged_modules PRIVATE ${CMAKE_CURRENT_LIST_DIR}/checker_run.cpp)
+# The checks run in the test, which carries the plug-in's resources as the
+# checker does.
+target_sources(test_damaged_modules PRIVATE ${CMAKE_CURRENT_LIST_DIR}/checker_run.cpp
+  ${PROJECT_SOURCE_DIR}/res/gen_quindle.rc)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/res/gen_quindle.rc PROPERTIES
+  OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/banner.bmp;${PROJECT_SOURCE_DIR}/res/plugin.ico")
 target_compile_definitions(test_damaged_modules PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
-target_link_libraries(test_damaged_modules PRIVATE language_mutants dialog_template)
-add_dependencies(test_damaged_modules lngcheck translations ${lngcheck_targets})
+target_link_libraries(test_damaged_modules PRIVATE language_mutants lngcheck_checks)
+add_dependencies(test_damaged_modules translations ${lngcheck_targets})

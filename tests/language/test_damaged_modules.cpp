@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "checker_run.h"
 #include "data_module.h"
 #include "dialog_driver.h"
@@ -172,6 +173,16 @@ TEST_F(DamagedModule, MissingOrRefusedDialogsAndStringsGiveOurOwnDialog) {
                     shOwn);
 }
 
+// A resource section whose addresses pass 2^32: before the reader bounded
+// every area by the section's bytes, these faulted init (far_read), read past
+// the file's copy (end_read), faulted only the checker's path (list_read),
+// or passed a directory the platform does not find (sound_tree).
+TEST_F(DamagedModule, ResourceSectionsPastTheTopGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"section_wraps_far_read", L"section_wraps_end_read", L"section_wraps_list_read",
+                             L"section_wraps_sound_tree"}),
+                    shOwn);
+}
+
 // The mutants the soak found taking the player down: crashes before the
 // plug-in read its modules itself, and a font that kept config busy.
 TEST_F(DamagedModule, MutantsThatOnceTookThePlayerDownGiveOurOwnDialog) {
@@ -207,10 +218,54 @@ TEST_F(DamagedModule, DialogThePlatformCannotBuildGivesWayToOurOwn) {
         EXPECT_EQ(Calls.back().instance, plugin.module);
         EXPECT_EQ(Calls.back().result, 0);
     }
-    plugin.Quit();
-    // Given up at the first opening: nothing maps the module now, so it can be
-    // replaced.
+    // Given up at the first opening: nothing maps or holds the module now, so
+    // it can be replaced while the player runs.
     EXPECT_TRUE(DeleteFileW((language / L"gen_quindle.lng").c_str()));
+    plugin.Quit();
+}
+
+// The bytes the platform reads at config are the bytes that were checked: a
+// writer who comes after init is refused while the player holds the
+// translation, which shows as it was; after quit the file is free again.
+TEST_F(DamagedModule, AWriterCannotChangeTheTranslationWhileThePlayerHoldsIt) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(FixturePath(L"de"), bytes));
+    TModuleResources resources;
+    ASSERT_TRUE(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
+                                    static_cast<uint32_t>(bytes.size()), nullptr, &resources));
+    uint32_t offset = 0, length = 0;
+    ASSERT_TRUE(StringBlockEntry(reinterpret_cast<const BYTE*>(bytes.data()), resources, 0, offset, length));
+    ASSERT_EQ(bytes.substr(offset, 2 * length), std::string("%\0s\0 \0v\0%\0s\0", 12));
+    const std::wstring path = language / L"gen_quindle.lng";
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    // Entry 0 as a writer would change it: "%s w%s" takes the same values.
+    auto write = [&]() {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return GetLastError();
+        SetFilePointer(file, static_cast<LONG>(offset + 6), nullptr, FILE_BEGIN);
+        DWORD written = 0;
+        WriteFile(file, "w", 1, &written, nullptr);
+        CloseHandle(file);
+        return static_cast<DWORD>(ERROR_SUCCESS);
+    };
+
+    LoadedPlugin plugin;
+    ASSERT_TRUE(plugin.Loaded());
+    HookDialogBox(plugin);
+    EXPECT_EQ(plugin.Init(host.Window()), 0);
+    EXPECT_EQ(write(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(DeleteFileW(path.c_str()));
+    EXPECT_FALSE(MoveFileW(path.c_str(), (language / L"moved.lng").c_str()));
+    Calls.clear();
+    ExpectShown(Configure(plugin), shTranslation);
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_NE(Calls[0].instance, plugin.module);
+    // Still refused after the dialog closed: the translation is used until quit.
+    EXPECT_EQ(write(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    plugin.Quit();
+    EXPECT_EQ(write(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(DeleteFileW(path.c_str()));
 }
 
 // A module someone loaded to run comes back from the platform as that image,
@@ -228,42 +283,6 @@ TEST_F(DamagedModule, TranslationAlreadyLoadedAsAnImageIsNotUsed) {
 
 // --- What the translators' checker says, against what the player shows ---------
 
-// What the checker says the plug-in does with one of the header lines.
-enum TLineUse { luTranslation, luEmpty, luOwn };
-
-struct TVerdict {
-    bool refused = false;  // the own dialog and texts
-    bool found = false;    // a verdict line for the file
-    TLineUse lines[3] = {luTranslation, luTranslation, luTranslation};
-};
-
-bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
-
-// One checker run over `files`, read file by file: a file's findings come
-// before its verdict line, which starts with its path.
-std::vector<TVerdict> CheckerVerdicts(const std::vector<std::wstring>& files) {
-    std::vector<TVerdict> verdicts(files.size());
-    const CheckerRun run = RunChecker(files);
-    size_t file = 0;
-    for (const std::string& line : run.lines) {
-        if (file == files.size()) break;
-        TVerdict& verdict = verdicts[file];
-        const std::string path = Utf8(files[file]) + ": ";
-        if (StartsWith(line, path)) {
-            verdict.found = true;
-            verdict.refused = StartsWith(line.substr(path.size()), "refused");
-            ++file;
-            continue;
-        }
-        for (int entry = 0; entry < 3; ++entry) {
-            if (!StartsWith(line, "error: string entry " + std::to_string(entry) + " (")) continue;
-            if (line.find("): missing, ") != std::string::npos) verdict.lines[entry] = luEmpty;
-            if (line.find(" does not take the values of ") != std::string::npos) verdict.lines[entry] = luOwn;
-        }
-    }
-    return verdicts;
-}
-
 // A module's caption and entries 0 to 2, read only when the plug-in's reader
 // passes its bytes.
 struct TModuleTexts {
@@ -276,11 +295,9 @@ struct TModuleTexts {
 TModuleTexts TextsIn(HMODULE module) {
     TModuleTexts texts;
     const HRSRC dialog = FindResourceW(module, MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
-    DialogTemplate parsed;
-    std::string error;
-    if (dialog && ReadDialogTemplate(LockResource(LoadResource(module, dialog)), SizeofResource(module, dialog),
-                                     parsed, error))
-        texts.caption = parsed.title.text;
+    DialogRecords parsed;
+    if (dialog && ReadDialogRecords(LockResource(LoadResource(module, dialog)), SizeofResource(module, dialog), parsed))
+        texts.caption = TextOf(parsed, parsed.header.title);
     for (UINT id = 0; id < 3; ++id) {
         const wchar_t* chars = nullptr;
         const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&chars), 0);
@@ -315,17 +332,17 @@ protected:
         ownLines[2] = seen.date;
     }
 
-    // Each file through the checker (one run for all) and through the player.
+    // Each file through the checker's own checks and through the player.
     void ExpectAgreement(const std::vector<std::wstring>& files) {
-        const std::vector<TVerdict> verdicts = CheckerVerdicts(files);
-        for (size_t i = 0; i < files.size(); ++i) {
-            SCOPED_TRACE(Utf8(files[i]));
+        for (const std::wstring& file : files) {
+            SCOPED_TRACE(Utf8(file));
             std::string bytes;
-            ASSERT_TRUE(ReadFileBytes(files[i], bytes));
-            ASSERT_TRUE(verdicts[i].found);
+            ASSERT_TRUE(ReadFileBytes(file, bytes));
+            const ModuleReport report = CheckModuleFile(file);
+            ASSERT_NE(report.use, ModuleUse::unreadable);
             const TSeen seen = Run(bytes);
             EXPECT_TRUE(seen.opened);
-            if (verdicts[i].refused) {
+            if (report.use == ModuleUse::refused) {
                 ExpectShown(seen, shOwn);
                 continue;
             }
@@ -335,18 +352,18 @@ protected:
             const std::wstring shown[3] = {seen.title, seen.maker, seen.date};
             for (int entry = 0; entry < 3; ++entry) {
                 SCOPED_TRACE("string entry " + std::to_string(entry));
-                ExpectLine(shown[entry], verdicts[i].lines[entry], texts.entries[entry], entry);
+                ExpectLine(shown[entry], report.entries[entry], texts.entries[entry], entry);
             }
         }
     }
 
     // A line from the translation starts with the entry's text up to its
     // first value, and differs from our own unless the entry is our own.
-    void ExpectLine(const std::wstring& line, TLineUse use, const std::wstring& entry, int id) {
+    void ExpectLine(const std::wstring& line, EntryUse use, const std::wstring& entry, int id) {
         switch (use) {
-        case luEmpty: EXPECT_EQ(line, L""); break;
-        case luOwn: EXPECT_EQ(line, ownLines[id]); break;
-        case luTranslation:
+        case EntryUse::empty: EXPECT_EQ(line, L""); break;
+        case EntryUse::own: EXPECT_EQ(line, ownLines[id]); break;
+        case EntryUse::translation:
             EXPECT_NE(line, L"");
             EXPECT_EQ(line.substr(0, entry.find(L'%')), entry.substr(0, entry.find(L'%')));
             if (entry != own.entries[id]) {
@@ -382,11 +399,11 @@ std::vector<std::wstring> AgreementFiles() {
 
 // The files are taken kFilesPerCase to a case, so that the cases run side by side.
 constexpr size_t kFilesPerCase = 12;
-constexpr size_t kFileCases = 6;
+constexpr size_t kFileCases = 7;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 22u + 3u + 45u);
+    EXPECT_EQ(files.size(), 23u + 3u + 49u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

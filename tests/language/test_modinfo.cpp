@@ -207,7 +207,7 @@ protected:
 
     std::wstring Line() {
         TText text(L"left over");
-        FileBuildDateText(TText(file.c_str()), text);
+        FileBuildDateText(TText(file.c_str()), State.StringModule, text);
         return Wide(text);
     }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dialog_rules.h"
 #include "dlgtemplate.h"
 #include "player_host.h"
 #include "resource.h"
@@ -30,14 +31,14 @@ TEST(Translations, GermanFollowsTheRules) {
                                     nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(own, nullptr);
     ASSERT_NE(german, nullptr);
-    DialogTemplate reference, translated;
-    std::string error;
+    DialogRecords reference, translated;
     const std::string ownBytes = DialogBytes(own);
     const std::string germanBytes = DialogBytes(german);
-    ASSERT_TRUE(ReadDialogTemplate(ownBytes.data(), ownBytes.size(), reference, error)) << error;
-    ASSERT_TRUE(ReadDialogTemplate(germanBytes.data(), germanBytes.size(), translated, error)) << error;
-    EXPECT_EQ(CheckTranslatedTemplate(reference, translated), std::vector<std::string>{});
-    EXPECT_EQ(translated.title.text, L"Winamp Quindle: Einstellungen");
+    ASSERT_TRUE(ReadDialogRecords(ownBytes.data(), ownBytes.size(), reference)) << DescribeEnd(reference.end);
+    ASSERT_TRUE(ReadDialogRecords(germanBytes.data(), germanBytes.size(), translated))
+        << DescribeEnd(translated.end);
+    EXPECT_EQ(CheckTranslatedTemplate(reference, translated), std::vector<TemplateProblem>{});
+    EXPECT_EQ(TextOf(translated, translated.header.title), L"Winamp Quindle: Einstellungen");
 
     EXPECT_EQ(Entry(german, IDS_TITLE_VERSION), L"%s v%s");
     EXPECT_EQ(Entry(german, IDS_MAKER_LINE), L"Entwickelt von %s");

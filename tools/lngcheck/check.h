@@ -21,8 +21,17 @@ enum class ModuleUse {
     used,        // the plug-in shows this translation
 };
 
+// What the plug-in fills a header line with.
+enum class EntryUse {
+    own,          // its own English entry: the module is refused, or its entry takes other values
+    empty,        // nothing: the module is used but lacks the entry
+    translation,  // the module's entry
+};
+
 struct ModuleReport {
     ModuleUse use = ModuleUse::unreadable;
+    // String entries 0 to 2: the title, maker and build-date lines.
+    EntryUse entries[3] = {EntryUse::own, EntryUse::own, EntryUse::own};
     std::vector<Finding> findings;
 };
 

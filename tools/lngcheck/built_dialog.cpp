@@ -1,0 +1,178 @@
+// The texts of the translated dialog as the platform builds it, measured in
+// the dialog's fonts: what does not fit is cut off for the user.
+#include "check_parts.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "plugin.h"
+#include "prefs.h"
+
+namespace {
+
+// Room for a control's text in pixels, and how the control draws it.
+struct TextRoom {
+    int width = 0;
+    int height = 0;
+    bool singleLine = true;
+    UINT format = 0;  // DrawTextW flags besides the line flags
+};
+
+// The part of the control inside the dialog: the dialog cuts off the rest.
+RECT VisiblePart(HWND dialog, HWND control) {
+    RECT rect, client, visible;
+    GetClientRect(control, &rect);
+    MapWindowPoints(control, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    GetClientRect(dialog, &client);
+    if (!IntersectRect(&visible, &rect, &client)) SetRectEmpty(&visible);
+    return visible;
+}
+
+// Where a static or button control draws its text; false for controls that
+// show no text of the template's.
+bool RoomFor(HWND dialog, HWND control, const DialogRecords& translated, const TTemplateItem& item, HDC dc,
+             TextRoom& room) {
+    const RECT visible = VisiblePart(dialog, control);
+    room.width = visible.right - visible.left;
+    room.height = visible.bottom - visible.top;
+    const std::wstring className = ClassNameOf(translated, item.windowClass);
+    if (SameClassName(className, L"Static")) {
+        const DWORD type = item.style & SS_TYPEMASK;
+        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP)
+            return false;
+        // SS_CENTERIMAGE draws a text as one line, centred in the height.
+        room.singleLine = (item.style & SS_CENTERIMAGE) || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP;
+        if (item.style & SS_NOPREFIX) room.format |= DT_NOPREFIX;
+        return true;
+    }
+    if (!SameClassName(className, L"Button")) return false;
+    room.singleLine = (item.style & BS_MULTILINE) == 0;
+    switch (item.style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: {
+        // The box, then a gap of half a digit's width, then the text.
+        INT digit = 0;
+        GetCharWidth32W(dc, L'0', L'0', &digit);
+        room.width -= GetSystemMetrics(SM_CXMENUCHECK) + digit / 2;
+        return true;
+    }
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON:
+        // The raised edge and the focus rectangle inside it.
+        room.width -= 2 * (GetSystemMetrics(SM_CXEDGE) + 1);
+        return true;
+    case BS_GROUPBOX: {
+        TEXTMETRICW metrics;
+        GetTextMetricsW(dc, &metrics);
+        room.width -= 2 * metrics.tmAveCharWidth;
+        room.singleLine = true;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+std::wstring WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], length + 1)));
+    return text;
+}
+
+// The text in the control's own font, the header lines' and the enable box's
+// among them as the dialog procedure set them.
+void CheckControlText(HWND dialog, HWND control, const std::wstring& where, const DialogRecords& translated,
+                      const TTemplateItem& item, std::vector<Finding>& findings) {
+    const std::wstring text = WindowText(control);
+    if (text.empty()) return;
+    const WindowDC context(control);
+    if (!context.dc) return;
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = SelectObject(context.dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    TextRoom room;
+    if (RoomFor(dialog, control, translated, item, context.dc, room)) {
+        RECT needed = {0, 0, room.singleLine ? 0 : std::max(room.width, 1), 0};
+        DrawTextW(context.dc, text.c_str(), static_cast<int>(text.size()), &needed,
+                  DT_CALCRECT | room.format | (room.singleLine ? DT_SINGLELINE : DT_WORDBREAK));
+        if (needed.right > room.width) {
+            Warning(findings, where,
+                    Quoted(text) + L" is " + Number(needed.right) + L" px wide, the control has room for " +
+                        Number(std::max(room.width, 0)) + L" px",
+                    L"its end is cut off");
+        } else if (!room.singleLine && needed.bottom > room.height) {
+            Warning(findings, where,
+                    Quoted(text) + L" takes " + Number(needed.bottom) + L" px in height, the control has " +
+                        Number(std::max(room.height, 0)) + L" px",
+                    L"its last lines are cut off");
+        }
+    }
+    SelectObject(context.dc, previous);
+}
+
+// The caption bar without the frame, the small icon and the close box.
+void CheckCaption(HWND dialog, const std::wstring& caption, std::vector<Finding>& findings) {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    if (caption.empty() || !SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return;
+    const ScopedFont font(CreateFontIndirectW(&metrics.lfCaptionFont));
+    const WindowDC context(dialog);
+    if (!font || !context.dc) return;
+    RECT window;
+    GetWindowRect(dialog, &window);
+    const int room = window.right - window.left - 2 * GetSystemMetrics(SM_CXFIXEDFRAME) -
+                     GetSystemMetrics(SM_CXSMICON) - metrics.iCaptionWidth - 4 * GetSystemMetrics(SM_CXEDGE);
+    const HGDIOBJ previous = SelectObject(context.dc, font.get());
+    RECT needed = {0, 0, 0, 0};
+    DrawTextW(context.dc, caption.c_str(), static_cast<int>(caption.size()), &needed,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(context.dc, previous);
+    if (needed.right > room)
+        Warning(findings, L"dialog caption",
+                Quoted(caption) + L" is " + Number(needed.right) + L" px wide, the caption bar has room for " +
+                    Number(std::max(room, 0)) + L" px",
+                L"its end is cut off");
+}
+
+}  // namespace
+
+// As the player's configure command builds it, from the translation's
+// template with the plug-in's own dialog procedure, which fills the header
+// lines from the translation's entries; but hidden.
+bool CheckBuiltDialog(const Translation& translation, std::vector<Finding>& findings) {
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_HOTKEY_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&classes);
+    const DialogRecords& translated = translation.dialog;
+    std::string hidden = translated.bytes;
+    // The style is the first field of a plain template, and follows the
+    // version, signature, help id and extended style of an extended one.
+    const size_t styleAt = translated.header.extended ? 12 : 0;
+    const DWORD style = translated.header.style & ~static_cast<DWORD>(WS_VISIBLE);
+    hidden.replace(styleAt, sizeof style, reinterpret_cast<const char*>(&style), sizeof style);
+
+    const HWND dialog =
+        CreateDialogIndirectParamW(OwnModule(), reinterpret_cast<LPCDLGTEMPLATEW>(hidden.data()), nullptr,
+                                   PrefsDlgProc, reinterpret_cast<LPARAM>(translation.module.get()));
+    if (!dialog) {
+        Error(findings, L"dialog 1", L"cannot be built by the platform (" + SystemError(GetLastError()) + L")",
+              kOwnInstead);
+        return false;
+    }
+    CheckCaption(dialog, TextOf(translated, translated.header.title), findings);
+    // The controls are the dialog's children in template order.
+    size_t index = 0;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control && index < translated.items.size();
+         control = GetWindow(control, GW_HWNDNEXT), ++index) {
+        const TTemplateItem& item = translated.items[index];
+        if (static_cast<DWORD>(GetDlgCtrlID(control)) != (item.id & 0xFFFF)) break;
+        CheckControlText(dialog, control, ControlLabel(translated, index), translated, item, findings);
+    }
+    SendMessageW(dialog, WM_CLOSE, 0, 0);  // releases what the procedure made
+    DestroyWindow(dialog);
+    return true;
+}

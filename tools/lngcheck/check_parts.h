@@ -1,0 +1,62 @@
+// The checker's jobs, one file each, and the words they share: the plug-in's
+// refusals (refusals.cpp), the string entries (entries.cpp), the template
+// rules (template_rules.cpp) and the texts in the built dialog
+// (built_dialog.cpp); check.cpp runs them in turn.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "dlgtemplate.h"
+#include "module_reader.h"
+#include "scoped.h"
+#include "text.h"
+
+// A module the plug-in takes, and its dialog 1.
+struct Translation {
+    ScopedModule module;
+    DialogRecords dialog;
+};
+
+// --- Words (findings.cpp) ----------------------------------------------------------
+
+void Error(std::vector<Finding>& findings, std::wstring where, std::wstring what, std::wstring effect);
+void Warning(std::vector<Finding>& findings, std::wstring where, std::wstring what, std::wstring effect);
+
+extern const wchar_t kOwnInstead[];  // the effect of every refusal
+
+// The template reader speaks ASCII.
+std::wstring Widen(const std::string& ascii);
+std::wstring Quoted(const std::wstring& text);
+std::wstring Quoted(const TText& text);
+std::wstring TextOf(const TText& text);
+std::wstring Number(DWORD n);
+std::wstring Hex(DWORD n);
+// "error 193: <the platform's text>".
+std::wstring SystemError(DWORD error);
+
+// A text the plug-in's own resources hold in English, unchanged.
+bool LeftInEnglish(const std::wstring& text, const std::wstring& own);
+
+// --- The jobs ----------------------------------------------------------------------
+
+// The plug-in's reader's findings on the file at `path`, where it found them.
+void AddRefusals(const TModuleFindings& list, const std::wstring& path, std::vector<Finding>& findings);
+
+// Entries 0 to 2 as the plug-in takes them from `module`, and what it shows
+// for each; then the entries it never reads.
+void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>& findings);
+void CheckUnreadEntries(HMODULE module, std::vector<Finding>& findings);
+
+// "dialog control 21 (Button)", or by its place for a control without an id.
+std::wstring ControlLabel(const DialogRecords& dialog, size_t index);
+// The rules of the plug-in's own template (`own`) broken by the translation's.
+void CheckTemplateRules(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
+void CheckEnglishTexts(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
+
+// Builds the translated dialog hidden and measures every text in it. False
+// when the platform cannot build it: the plug-in then gives the translation
+// up and opens its own dialog.
+bool CheckBuiltDialog(const Translation& translation, std::vector<Finding>& findings);

@@ -1,0 +1,97 @@
+// The string entries: the three the plug-in reads, as it takes them, and
+// any others, which nothing shows.
+#include "check_parts.h"
+
+#include <algorithm>
+
+#include "modinfo.h"
+#include "plugin.h"
+#include "resource.h"
+
+namespace {
+
+struct ReadEntry {
+    UINT id;
+    const wchar_t* line;
+    const wchar_t* values;
+};
+
+const ReadEntry kReadEntries[] = {
+    {IDS_TITLE_VERSION, L"title line", L"product name, version"},
+    {IDS_MAKER_LINE, L"maker line", L"maker"},
+    {IDS_BUILD_DATE, L"build-date line", L"hour, minute, second, day, month, year"},
+};
+
+// The build-date entry filled in by the plug-in's own formatter with hour 1,
+// minute 2, second 3, day 4, month 5 and year 6. The values go in by
+// position, so a wording that puts the date before the time takes the hour
+// for the day: the numbers' widths (01, 0006) tell.
+std::wstring SampleDate(const TText& format) {
+    return TextOf(FormatText(format, {1u, 2u, 3u, 4u, 5u, 6u}));
+}
+
+std::vector<std::wstring> DigitRuns(const std::wstring& text) {
+    std::vector<std::wstring> runs;
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] < L'0' || text[at] > L'9') {
+            ++at;
+            continue;
+        }
+        const size_t start = at;
+        while (at < text.size() && text[at] >= L'0' && text[at] <= L'9') ++at;
+        runs.push_back(text.substr(start, at - start));
+    }
+    return runs;
+}
+
+BOOL CALLBACK CollectBlock(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR blocks) noexcept {
+    if (IS_INTRESOURCE(name))
+        reinterpret_cast<std::vector<UINT>*>(blocks)->push_back(LOWORD(reinterpret_cast<ULONG_PTR>(name)));
+    return TRUE;
+}
+
+}  // namespace
+
+// As the plug-in's own LoadModuleString takes them.
+void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>& findings) {
+    for (const ReadEntry& entry : kReadEntries) {
+        const std::wstring where = L"string entry " + Number(entry.id) + L" (" + entry.line + L")";
+        const TText text = LoadStringText(module, entry.id);
+        const TText own = LoadStringText(OwnModule(), entry.id);
+        uses[entry.id] = EntryUse::translation;
+        if (text.IsEmpty()) {
+            uses[entry.id] = EntryUse::empty;
+            Error(findings, where, L"missing", std::wstring(L"the ") + entry.line + L" is empty");
+        } else if (LoadModuleString(module, entry.id) != text) {
+            uses[entry.id] = EntryUse::own;
+            Error(findings, where,
+                  Quoted(text) + L" does not take the values of " + Quoted(own) + L" (" + entry.values +
+                      L", in this order)",
+                  std::wstring(L"the plug-in shows its own English ") + entry.line);
+        } else if (LeftInEnglish(TextOf(text), TextOf(own))) {
+            Warning(findings, where, Quoted(text) + L" is left in English",
+                    std::wstring(L"the ") + entry.line + L" shows untranslated");
+        } else if (entry.id == IDS_BUILD_DATE && DigitRuns(SampleDate(text)) != DigitRuns(SampleDate(own))) {
+            Warning(findings, where,
+                    Quoted(text) + L" writes the values 1 to 6 as " + Quoted(SampleDate(text)) + L", the plug-in's " +
+                        L"own as " + Quoted(SampleDate(own)),
+                    std::wstring(L"the values may show in the wrong places: they go in as ") + entry.values);
+        }
+    }
+}
+
+// Block n holds the entries 16 (n - 1) to 16 n - 1.
+void CheckUnreadEntries(HMODULE module, std::vector<Finding>& findings) {
+    std::vector<UINT> blocks;
+    EnumResourceNamesW(module, RT_STRING, CollectBlock, reinterpret_cast<LONG_PTR>(&blocks));
+    std::sort(blocks.begin(), blocks.end());
+    for (UINT block : blocks) {
+        for (UINT id = (block - 1) * 16; id < block * 16; ++id) {
+            if (id <= IDS_BUILD_DATE) continue;
+            const TText text = LoadStringText(module, id);
+            if (!text.IsEmpty())
+                Warning(findings, L"string entry " + Number(id), Quoted(text) + L" is never read",
+                        L"nothing shows it (the plug-in reads entries 0 to 2 only)");
+        }
+    }
+}

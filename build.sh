@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Builds gen_quindle.dll and runs it under Wine.
 #   ./build.sh demo        build, then skim a playlist in the demo player
-#   ./build.sh test [ARGS] build, then run the whole test suite (CTest, in parallel);
-#                          ARGS go to CTest (-R Dialog runs the cases whose names match)
+#   ./build.sh test [ARGS] build, then run the whole test suite (CTest, in parallel): the
+#                          readers' native tests, then everything under Wine; ARGS go to
+#                          CTest (-R Dialog runs the cases whose names match)
+#   ./build.sh fuzz [SECONDS]
+#                          build, then run every fuzz target of the readers, 64-bit and
+#                          32-bit, SECONDS each (60), and report their coverage
 #   ./build.sh bench       build, then run the message-cost benchmark
 #   ./build.sh soak [ARGS] build, then run the soak (a few minutes): ARGS go to tools/soak, e.g.
 #                          --starts 0 --dialogs 0 --cycles 0 --mutants-seed 7 --mutants 100000
@@ -21,7 +25,8 @@
 #                          name a PKCS#12 file and its password
 # Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb, NSIS, zip;
 # xdotool for the real key-press test, osslsigncode, openssl and unzip for the release's
-# tests and signing, ImageMagick and Wine's fonts for the screenshot).
+# tests and signing, clang, LLVM and the i386 C and C++ libraries for the native tests
+# and the fuzzers, ImageMagick and Wine's fonts for the screenshot).
 set -euo pipefail
 caller_dir=$(pwd)
 cd "$(dirname "$0")"
@@ -85,6 +90,28 @@ build() {
   echo "Built dist/gen_quindle.dll ($(stat -c %s dist/gen_quindle.dll) bytes)"
 }
 
+# The readers built natively with clang (native/), 64-bit and 32-bit, for
+# their table tests under the sanitizers and for the fuzzers.
+native_dir=$root/build/native
+native_tools=(clang llvm libc6-dev-i386 lib32stdc++-12-dev lib32gcc-12-dev linux-libc-dev:i386)
+build_native() {
+  local width
+  for width in 64 32; do
+    cmake -S native -B "$native_dir/$width" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DQUINDLE_NATIVE_32="$([ $width = 32 ] && echo ON || echo OFF)" >/dev/null
+    cmake --build "$native_dir/$width" -j "$(nproc)" -- --no-print-directory >/dev/null
+  done
+}
+
+# The fuzzers' seeds: the modules the cross build made (the shipped
+# translations, the fixtures) and those the module builder makes.
+make_seeds() {
+  rm -rf "$native_dir/seeds"
+  mkdir -p "$native_dir/seeds/module" "$native_dir/seeds/template"
+  find "$build_dir/lang" "$build_dir/bin/fixtures" "$build_dir/bin/lngcheck_fixtures" -name '*.lng' -print0 |
+    sort -z | xargs -0 "$native_dir/64/make_seeds" "$native_dir/seeds"
+}
+
 # Every script in lang/ gives dist/lang/<code>/gen_quindle.lng (and only
 # those: the build tree may still hold the module of a script removed since).
 build_translations() {
@@ -123,10 +150,21 @@ case "$cmd" in
   lang)  ensure_tools; ensure_prefix; build; build_translations ;;
   demo)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
-  test)  ensure_tools xdotool osslsigncode openssl unzip; ensure_prefix; build; begin_test_sessions
+  test)  ensure_tools xdotool osslsigncode openssl unzip "${native_tools[@]}"; ensure_prefix; build
+         build_native; shift
+         # A native failure still lets the Wine suite run; either fails the command.
+         native_status=0
+         for width in 64 32; do
+           (cd "$native_dir/$width" && ctest -j "$(nproc)" --output-on-failure --timeout 60 "$@") || native_status=1
+         done
+         begin_test_sessions
          # Most cases wait on the clock (a one-second timer, a dialog's loop)
          # rather than compute: several run on each processor.
-         shift; cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@" ;;
+         (cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@")
+         exit $native_status ;;
+  fuzz)  ensure_tools "${native_tools[@]}"; ensure_prefix; build
+         build_native; make_seeds
+         native/fuzz/run.sh "${2:-60}" ;;
   bench) ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_bench.exe" dist/gen_quindle.dll "$@" ;;
   soak)  ensure_tools; ensure_prefix; build; begin_session
@@ -138,5 +176,5 @@ case "$cmd" in
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
   dist)  ensure_tools osslsigncode; make_release ;;
-  *) sed -n '2,24p' "$0"; exit 2 ;;
+  *) sed -n '2,29p' "$0"; exit 2 ;;
 esac

@@ -101,9 +101,18 @@ bool ReadModuleFile(const TText& path, TModuleFile& file) noexcept {
 
 }  // namespace
 
+namespace {
+
+// The handle that keeps writers and deleters out of the translation in use,
+// from its check until it is freed: the platform reads the mapped module
+// again at every config and for the header lines, and a writer could
+// otherwise change those bytes after the check.
+HANDLE HeldModuleFile = nullptr;
+
 // Checked as read from disk, not as mapped: the exact size tells a cut file,
-// and a copy of our own cannot change or vanish under the reader.
-HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept {
+// and a copy of our own cannot change or vanish under the reader. `held`
+// (may be null) gets the handle that denies writing, once the module loaded.
+HMODULE LoadChecked(const TText& path, TModuleFindings* findings, HANDLE* held) noexcept {
     TModuleFile file;
     if (!ReadModuleFile(path, file) ||
         !CheckLanguageModule(static_cast<const BYTE*>(file.bytes.get()), file.size, findings, nullptr))
@@ -115,7 +124,19 @@ HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept
         FreeLibrary(module);
         return nullptr;
     }
+    if (module && held) *held = file.handle.release();
     return module;
+}
+
+void ReleaseModuleFile() noexcept {
+    if (HeldModuleFile) CloseHandle(HeldModuleFile);
+    HeldModuleFile = nullptr;
+}
+
+}  // namespace
+
+HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept {
+    return LoadChecked(path, findings, nullptr);
 }
 
 void LoadLanguageModule() noexcept {
@@ -132,7 +153,8 @@ void LoadLanguageModule() noexcept {
                                : FormatText(L"%s\\%s", {directory, TText(kLanguageModuleName)});
         if (!path.IsEmpty() && FileExists(path)) {
             SetErrorMode(SEM_FAILCRITICALERRORS);
-            translation = LoadCheckedModule(path, nullptr);
+            ReleaseModuleFile();
+            translation = LoadChecked(path, nullptr, &HeldModuleFile);
             // 0, not the mode before: the player's critical-error boxes show again, as always after us.
             SetErrorMode(0);
         }
@@ -143,6 +165,8 @@ void LoadLanguageModule() noexcept {
 
 void FreeLanguageModule() noexcept {
     if (State.OwnsStringModule) FreeLibrary(State.StringModule);
+    // Unmapped first, then open to writers again.
+    ReleaseModuleFile();
 }
 
 void UseOwnResources() noexcept {

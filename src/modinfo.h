@@ -27,7 +27,9 @@ struct TModuleFindings;
 
 // The module at `path`, loaded as data once its bytes pass every check of
 // module_reader.h; null otherwise. `findings` (may be null) gets what the
-// checks found. The translators' checker takes modules through it too.
+// checks found. The translators' checker takes modules through it too. The
+// plug-in's own translation is loaded the same way, and its file is then kept
+// open to readers only until FreeLanguageModule.
 HMODULE LoadCheckedModule(const TText& path, TModuleFindings* findings) noexcept;
 // Takes gen_quindle.lng from the player's language directory when its bytes
 // pass every check of module_reader.h; otherwise our own resources serve.

@@ -10,28 +10,10 @@ constexpr uint32_t kMaxSections = 96;
 constexpr uint32_t kMaxDirectories = 64;
 constexpr uint32_t kMaxEntries = 1024;
 
-constexpr uint32_t kHighBit = 0x80000000u;
 constexpr uint32_t kNamed = 0xFFFFFFFFu;  // the id of a named entry
 constexpr uint32_t kDialogType = 5;       // RT_DIALOG
 constexpr uint32_t kStringType = 6;       // RT_STRING
 constexpr uint32_t kStringBlockEntries = 16;
-
-// Little-endian fields at any alignment.
-uint32_t Read16(const BYTE* at) noexcept {
-    uint16_t value;
-    __builtin_memcpy(&value, at, sizeof(value));
-    return value;
-}
-uint32_t Read32(const BYTE* at) noexcept {
-    uint32_t value;
-    __builtin_memcpy(&value, at, sizeof(value));
-    return value;
-}
-
-// [offset, offset + length) lies inside [0, size).
-bool Inside(uint32_t offset, uint32_t length, uint32_t size) noexcept {
-    return offset <= size && length <= size - offset;
-}
 
 bool Overlap(uint32_t start, uint32_t length, uint32_t otherStart, uint32_t otherLength) noexcept {
     return length != 0 && otherLength != 0 && start < uint64_t(otherStart) + otherLength &&
@@ -39,8 +21,7 @@ bool Overlap(uint32_t start, uint32_t length, uint32_t otherStart, uint32_t othe
 }
 
 struct TCheck {
-    const BYTE* bytes;
-    uint32_t size;
+    TByteView file;
     TModuleFindings* findings;
     bool refused;
     // Where the check is, for the findings (see TModuleFinding).
@@ -70,39 +51,52 @@ bool Refuse(TCheck& check, TModuleFault fault, uint32_t offset) noexcept {
 // --- Headers and sections -----------------------------------------------------------
 
 // The resource directory as the platform finds it: the data directory's
-// address and size, and where the root lies in the file.
+// address and size, and its bytes, which lie inside the raw data of one
+// section and so inside the file: every read of the walk is bounded by them.
 struct TResourceArea {
     uint32_t rva;
     uint32_t size;
-    uint32_t start;
+    uint32_t start;  // where the root lies in the file
+    TByteView bytes;
 };
 
+// Whether a section's addresses hold `rva`. A section whose addresses pass
+// 2^32 holds none: the platform's own sum of its address and size wraps, and
+// it finds nothing there.
+bool SectionHolds(uint32_t address, uint32_t length, uint32_t rva) noexcept {
+    return length <= 0xFFFFFFFFu - address && rva >= address && rva - address < length;
+}
+
 bool CheckHeaders(TCheck& check, TResourceArea& area) noexcept {
-    const BYTE* bytes = check.bytes;
-    const uint32_t size = check.size;
+    const TByteView& file = check.file;
+    const uint32_t size = file.size;
     if (size > kMaxLanguageModuleSize) return Refuse(check, mfFileTooLarge, 0);
-    if (!bytes || size < 0x40 || Read16(bytes) != 0x5A4D) return Refuse(check, mfNoDosHeader, 0);
-    const uint32_t nt = Read32(bytes + 0x3C);
-    if (!Inside(nt, 24, size)) return Refuse(check, mfNtHeadersOutside, 0x3C);
-    if (Read32(bytes + nt) != 0x00004550) return Refuse(check, mfNoPeSignature, nt);
-    const uint32_t sectionCount = Read16(bytes + nt + 6);
-    const uint32_t optionalSize = Read16(bytes + nt + 20);
-    const uint32_t optional = nt + 24;
-    if (!Inside(optional, optionalSize, size)) return Refuse(check, mfNtHeadersOutside, nt + 20);
+    if (!file.data || size < kDosHeaderSize || Read16(file, kDosMagic) != kDosMagicValue)
+        return Refuse(check, mfNoDosHeader, 0);
+    const uint32_t nt = Read32(file, kDosNewHeader);
+    if (!Inside(nt, kNtOptionalHeader, size)) return Refuse(check, mfNtHeadersOutside, kDosNewHeader);
+    if (Read32(file, nt + kNtSignature) != kNtSignatureValue) return Refuse(check, mfNoPeSignature, nt);
+    const uint32_t sectionCount = Read16(file, nt + kNtSectionCount);
+    const uint32_t optionalSize = Read16(file, nt + kNtOptionalSize);
+    const uint32_t optional = nt + kNtOptionalHeader;
+    if (!Inside(optional, optionalSize, size)) return Refuse(check, mfNtHeadersOutside, nt + kNtOptionalSize);
     // The data directories follow the 32-bit or the 64-bit fields.
-    const uint32_t magic = optionalSize >= 2 ? Read16(bytes + optional) : 0;
-    const uint32_t directories = magic == 0x10B ? 96 : magic == 0x20B ? 112 : 0;
-    if (directories == 0 || optionalSize < directories + 3 * 8)
+    const uint32_t magic = optionalSize >= 2 ? Read16(file, optional + kOptionalMagic) : 0;
+    const uint32_t directories = magic == kOptional32Magic   ? kOptional32Directories
+                                 : magic == kOptional64Magic ? kOptional64Directories
+                                                             : 0;
+    if (directories == 0 || optionalSize < directories + (kResourceDataDirectory + 1) * kDataDirectorySize)
         return Refuse(check, mfUnknownOptionalHeader, optional);
-    const uint32_t resourceEntry = optional + directories + 2 * 8;
-    area.rva = Read32(bytes + resourceEntry);
-    area.size = Read32(bytes + resourceEntry + 4);
-    if (Read32(bytes + optional + directories - 4) < 3 || area.rva == 0)
+    const uint32_t resourceEntry = optional + directories + kResourceDataDirectory * kDataDirectorySize;
+    area.rva = Read32(file, resourceEntry + kDataDirectoryAddress);
+    area.size = Read32(file, resourceEntry + kDataDirectoryLength);
+    if (Read32(file, optional + directories - kOptionalDirectoryCount) < kResourceDataDirectory + 1 ||
+        area.rva == 0)
         return Refuse(check, mfNoResources, resourceEntry);
-    const uint32_t headersSize = Read32(bytes + optional + 60);
+    const uint32_t headersSize = Read32(file, optional + kOptionalHeadersSize);
     const uint32_t table = optional + optionalSize;
-    if (sectionCount > kMaxSections || !Inside(table, sectionCount * 40, size))
-        return Refuse(check, mfSectionTableOutside, nt + 6);
+    if (sectionCount > kMaxSections || !Inside(table, sectionCount * kSectionHeaderSize, size))
+        return Refuse(check, mfSectionTableOutside, nt + kNtSectionCount);
 
     // The platform turns an address into a file offset through the first
     // section whose raw data holds it. Sections that overlap would let it
@@ -111,25 +105,25 @@ bool CheckHeaders(TCheck& check, TResourceArea& area) noexcept {
     uint32_t sectionAddress = 0, rawSize = 0, rawStart = 0;
     bool found = false;
     for (uint32_t i = 0; i < sectionCount; ++i) {
-        const BYTE* section = bytes + table + i * 40;
-        const uint32_t address = Read32(section + 12);
-        const uint32_t length = Read32(section + 16);
-        const uint32_t start = Read32(section + 20);
+        const uint32_t section = table + i * kSectionHeaderSize;
+        const uint32_t address = Read32(file, section + kSectionAddress);
+        const uint32_t length = Read32(file, section + kSectionRawSize);
+        const uint32_t start = Read32(file, section + kSectionRawStart);
         check.item = i + 1;
         if (length != 0 && !Inside(start, length, size)) {
             sound = false;
-            if (!Found(check, mfSectionOutsideFile, table + i * 40)) return false;
+            if (!Found(check, mfSectionOutsideFile, section)) return false;
         }
         for (uint32_t j = 0; j < i; ++j) {
-            const BYTE* earlier = bytes + table + j * 40;
-            if (Overlap(address, length, Read32(earlier + 12), Read32(earlier + 16))) {
+            const uint32_t earlier = table + j * kSectionHeaderSize;
+            if (Overlap(address, length, Read32(file, earlier + kSectionAddress),
+                        Read32(file, earlier + kSectionRawSize))) {
                 sound = false;
-                if (!Found(check, mfSectionsOverlap, table + i * 40)) return false;
+                if (!Found(check, mfSectionsOverlap, section)) return false;
                 break;
             }
         }
-        // Unsigned: an address below the section's start wraps far beyond it.
-        if (!found && area.rva - address < length) {
+        if (!found && SectionHolds(address, length, area.rva)) {
             found = true;
             sectionAddress = address;
             rawSize = length;
@@ -139,11 +133,14 @@ bool CheckHeaders(TCheck& check, TResourceArea& area) noexcept {
     check.item = 0;
     if (!sound) return false;
     // Below SizeOfHeaders the platform reads the directory from the headers
-    // instead of from a section.
-    if (!found || area.rva < headersSize || area.size < 16 ||
-        uint64_t(area.rva) + area.size > uint64_t(sectionAddress) + rawSize)
+    // instead of from a section. The directory must end inside the section's
+    // raw data, which lies inside the file (checked above): the walk below
+    // then never looks beyond the bytes it was given.
+    if (!found || area.rva < headersSize || area.size < kDirectoryHeaderSize ||
+        area.size > rawSize - (area.rva - sectionAddress))
         return Refuse(check, mfResourcesOutsideSection, resourceEntry);
     area.start = rawStart + (area.rva - sectionAddress);
+    area.bytes = Slice(file, area.start, area.size);
     return true;
 }
 
@@ -162,11 +159,11 @@ struct TWalk {
 
 bool CheckDataEntry(TWalk& walk, uint32_t offset, uint32_t type, uint32_t name, uint32_t from) noexcept {
     TCheck& check = *walk.check;
-    if (!Inside(offset, 16, walk.area.size)) return Found(check, mfDataEntryOutside, from);
-    const BYTE* entry = check.bytes + walk.area.start + offset;
-    const uint32_t rva = Read32(entry);
-    const uint32_t size = Read32(entry + 4);
-    if (rva < walk.area.rva || !Inside(rva - walk.area.rva, size, walk.area.size))
+    const TByteView& area = walk.area.bytes;
+    if (!Inside(offset, kDataEntrySize, area.size)) return Found(check, mfDataEntryOutside, from);
+    const uint32_t rva = Read32(area, offset + kDataEntryAddress);
+    const uint32_t size = Read32(area, offset + kDataEntryLength);
+    if (rva < walk.area.rva || !Inside(rva - walk.area.rva, size, area.size))
         return Found(check, mfDataOutside, walk.area.start + offset);
     if (name != 1) return true;
     if (type == kDialogType) {
@@ -181,41 +178,44 @@ bool CheckDataEntry(TWalk& walk, uint32_t offset, uint32_t type, uint32_t name, 
     return true;
 }
 
-// `from`: the file offset of the entry that leads here.
+// `offset` from the root; `from`: the file offset of the entry that leads here.
 bool WalkDirectory(TWalk& walk, uint32_t offset, uint32_t level, uint32_t type, uint32_t name,
                    uint32_t from) noexcept {
     TCheck& check = *walk.check;
-    const uint32_t limit = walk.area.size;
+    const TByteView& area = walk.area.bytes;
     const uint32_t start = walk.area.start;
     check.item = level + 1;
-    if (!Inside(offset, 16, limit)) return Found(check, mfDirectoryOutside, from);
+    if (!Inside(offset, kDirectoryHeaderSize, area.size)) return Found(check, mfDirectoryOutside, from);
     for (uint32_t i = 0; i < walk.directories; ++i)
         if (walk.walked[i] == offset) return Found(check, mfDirectoryReachedTwice, from);
     if (walk.directories == kMaxDirectories) return Found(check, mfTooManyResources, from);
     walk.walked[walk.directories++] = offset;
-    const BYTE* directory = check.bytes + start + offset;
-    const uint32_t named = Read16(directory + 12);
-    const uint32_t count = named + Read16(directory + 14);
+    const uint32_t named = Read16(area, offset + kDirectoryNamedCount);
+    const uint32_t count = named + Read16(area, offset + kDirectoryIdCount);
     if (count > kMaxEntries - walk.entries) return Found(check, mfTooManyResources, start + offset);
     walk.entries += count;
-    if (!Inside(offset + 16, count * 8, limit)) return Found(check, mfDirectoryOutside, start + offset);
+    const uint32_t entries = offset + kDirectoryHeaderSize;
+    if (!Inside(entries, count * kDirectoryEntrySize, area.size))
+        return Found(check, mfDirectoryOutside, start + offset);
 
     // The platform looks ids up by halving: they must rise. The walk below
     // moves the current item; each entry sets it again.
     bool anyId = false;
     uint32_t previousId = 0;
     for (uint32_t k = 0; k < count; ++k) {
-        const uint32_t place = start + offset + 16 + k * 8;
-        const uint32_t entryName = Read32(check.bytes + place);
-        const uint32_t target = Read32(check.bytes + place + 4);
-        const bool isNamed = (entryName & kHighBit) != 0;
+        const uint32_t entry = entries + k * kDirectoryEntrySize;
+        const uint32_t place = start + entry;
+        const uint32_t entryName = Read32(area, entry + kEntryName);
+        const uint32_t target = Read32(area, entry + kEntryTarget);
+        const bool isNamed = (entryName & kEntryHighBit) != 0;
         const uint32_t id = isNamed ? kNamed : entryName;
         check.item = level + 1;
         check.id = isNamed ? 0 : id;
         if (isNamed != (k < named) && !Found(check, mfEntryOrder, place)) return false;
         if (isNamed) {
-            const uint32_t text = entryName & ~kHighBit;
-            if ((!Inside(text, 2, limit) || !Inside(text + 2, 2 * Read16(check.bytes + start + text), limit)) &&
+            // A counted name: its length, then that many UTF-16 units.
+            const uint32_t text = entryName & ~kEntryHighBit;
+            if ((!Inside(text, 2, area.size) || !Inside(text + 2, 2 * Read16(area, text), area.size)) &&
                 !Found(check, mfNameOutside, place))
                 return false;
         } else {
@@ -224,11 +224,11 @@ bool WalkDirectory(TWalk& walk, uint32_t offset, uint32_t level, uint32_t type, 
             anyId = true;
             previousId = id;
         }
-        const bool isDirectory = (target & kHighBit) != 0;
+        const bool isDirectory = (target & kEntryHighBit) != 0;
         if (isDirectory != (level < 2)) {
             if (!Found(check, mfEntryKind, place)) return false;
         } else if (isDirectory) {
-            if (!WalkDirectory(walk, target & ~kHighBit, level + 1, level == 0 ? id : type,
+            if (!WalkDirectory(walk, target & ~kEntryHighBit, level + 1, level == 0 ? id : type,
                                level == 1 ? id : name, place))
                 return false;
         } else if (!CheckDataEntry(walk, target, type, name, place)) {
@@ -247,9 +247,9 @@ const wchar_t* const kOwnClassNames[] = {L"button", L"edit", L"static", L"msctls
 // Larger fonts make no dialog that fits a screen, and the platform takes
 // minutes to draw sizes of thousands of points. 0x7FFF, which the platforms
 // read differently (one reads no font fields after it), is far above.
-constexpr WORD kMaxPointSize = 72;
-constexpr WORD kButtonOrdinal = 0x0080;
-constexpr WORD kStaticOrdinal = 0x0082;
+constexpr uint16_t kMaxPointSize = 72;
+constexpr uint16_t kButtonOrdinal = 0x0080;
+constexpr uint16_t kStaticOrdinal = 0x0082;
 
 // Class names match without regard to case, as the platform matches them.
 bool NameIs(const TTemplateReader& in, const TTemplateName& name, const wchar_t* lower) noexcept {
@@ -277,8 +277,8 @@ bool IsOwnClass(const TTemplateReader& in, const TTemplateName& windowClass) noe
 bool IsPictureStatic(const TTemplateReader& in, const TTemplateItem& item) noexcept {
     const bool isStatic = item.windowClass.isOrdinal ? item.windowClass.ordinal == kStaticOrdinal
                                                      : NameIs(in, item.windowClass, L"static");
-    const DWORD kind = item.style & SS_TYPEMASK;
-    return isStatic && (kind == SS_ICON || kind == SS_BITMAP || kind == SS_ENHMETAFILE);
+    const uint32_t kind = item.style & kStaticKindMask;
+    return isStatic && (kind == kStaticIcon || kind == kStaticBitmap || kind == kStaticEnhancedMetafile);
 }
 
 // Where a field starts: an ordinal's marker comes before its number.
@@ -303,11 +303,12 @@ bool CheckDialog(TCheck& check, uint32_t offset, uint32_t size) noexcept {
     // Items align to 32 bits in memory, and this check aligns them from the
     // template's start: the two agree only for an aligned template.
     if (offset % 4 != 0) return Found(check, mfDialogMisaligned, offset);
+    const TByteView dialog = Slice(check.file, offset, size);
     TTemplateReader in;
-    BeginTemplate(in, check.bytes + offset, size);
+    BeginTemplate(in, dialog.data, dialog.size);
     TTemplateHeader header;
     if (!ReadTemplateHeader(in, header)) return EndsEarly(check, in, offset);
-    if (!header.extended && HIWORD(header.style) == 0xFFFF && !Found(check, mfDialogVersion, offset))
+    if (!header.extended && header.style >> 16 == 0xFFFF && !Found(check, mfDialogVersion, offset))
         return false;
     if ((header.menu.isOrdinal || header.menu.length != 0) &&
         !Found(check, mfDialogMenu, offset + FieldStart(header.menu)))
@@ -343,21 +344,22 @@ bool CheckDialog(TCheck& check, uint32_t offset, uint32_t size) noexcept {
 // Sixteen counted strings, each a length and that many UTF-16 units.
 bool CheckStrings(TCheck& check, uint32_t offset, uint32_t size) noexcept {
     check.id = 0;
+    const TByteView block = Slice(check.file, offset, size);
     uint32_t at = 0;
     for (check.item = 0; check.item < kStringBlockEntries; ++check.item) {
-        if (size - at < 2 || (size - at - 2) / 2 < Read16(check.bytes + offset + at))
+        if (!Inside(at, 2, block.size) || !Inside(at + 2, 2 * Read16(block, at), block.size))
             return Found(check, mfStringOutside, offset + at);
-        at += 2 + 2 * Read16(check.bytes + offset + at);
+        at += 2 + 2 * Read16(block, at);
     }
     return true;
 }
 
 }  // namespace
 
-bool CheckLanguageModule(const BYTE* bytes, uint32_t size, TModuleFindings* findings,
+bool CheckLanguageModule(const uint8_t* bytes, uint32_t size, TModuleFindings* findings,
                          TModuleResources* resources) noexcept {
     if (resources) *resources = TModuleResources{};
-    TCheck check = {bytes, size, findings, false, 0, 0, 0};
+    TCheck check = {TByteView{bytes, size}, findings, false, 0, 0, 0};
     TWalk walk = {};
     walk.check = &check;
     if (!CheckHeaders(check, walk.area)) return false;
@@ -382,12 +384,14 @@ bool CheckLanguageModule(const BYTE* bytes, uint32_t size, TModuleFindings* find
     return true;
 }
 
-bool StringBlockEntry(const BYTE* bytes, const TModuleResources& resources, uint32_t index, uint32_t& offset,
+bool StringBlockEntry(const uint8_t* bytes, const TModuleResources& resources, uint32_t index, uint32_t& offset,
                       uint32_t& length) noexcept {
-    if (resources.stringsSize == 0 || index >= kStringBlockEntries) return false;
-    uint32_t at = resources.stringsOffset;
-    for (uint32_t entry = 0; entry < index; ++entry) at += 2 + 2 * Read16(bytes + at);
-    length = Read16(bytes + at);
-    offset = at + 2;
+    if (!bytes || resources.stringsSize == 0 || index >= kStringBlockEntries) return false;
+    // The block passed the check: every entry lies inside it.
+    const TByteView block = {bytes + resources.stringsOffset, resources.stringsSize};
+    uint32_t at = 0;
+    for (uint32_t entry = 0; entry < index; ++entry) at += 2 + 2 * Read16(block, at);
+    length = Read16(block, at);
+    offset = resources.stringsOffset + at + 2;
     return true;
 }

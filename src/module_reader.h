@@ -4,11 +4,13 @@
 // read of the platform's stays inside those bytes and means what our own
 // resources mean. It never reads outside the bytes itself. The plug-in uses
 // a module only when nothing is found; the tests and the translators'
-// checker compile the same source and print one line per finding.
+// checker compile the same source and print one line per finding. No sum of
+// an offset and a size in it can wrap past 2^32, in a 32-bit or a 64-bit
+// build (module_bytes.h names the fields and bounds every read).
 #pragma once
-#include <windows.h>
-
 #include <cstdint>
+
+#include "module_bytes.h"
 
 // Larger files are not read: a translation is a few kilobytes.
 constexpr uint32_t kMaxLanguageModuleSize = 1024 * 1024;
@@ -26,7 +28,7 @@ enum TModuleFault : uint8_t {
     mfSectionTableOutside,   // more than 96 sections, or the section table reaches past the end
     mfSectionOutsideFile,    // item: a section whose raw data reaches past the end
     mfSectionsOverlap,       // item: a section whose addresses overlap an earlier one's
-    mfResourcesOutsideSection, // the resource directory not wholly in one section, or in the headers
+    mfResourcesOutsideSection, // the resource directory not wholly in one section's raw data, or in the headers
     // The resource directory tree.
     mfDirectoryOutside,      // a directory or its entries reach outside the resource directory
     mfTooManyResources,      // more directories or entries than a module needs
@@ -83,10 +85,10 @@ struct TModuleResources {
 
 // True when nothing was found: the plug-in uses the module. No bytes (null)
 // with the size of a file too large to be read give mfFileTooLarge.
-bool CheckLanguageModule(const BYTE* bytes, uint32_t size, TModuleFindings* findings,
+bool CheckLanguageModule(const uint8_t* bytes, uint32_t size, TModuleFindings* findings,
                          TModuleResources* resources) noexcept;
 
 // Counted string `index` (0 to 15) of the string block of a module that
 // passed: where its units lie in the file, and how many there are.
-bool StringBlockEntry(const BYTE* bytes, const TModuleResources& resources, uint32_t index,
+bool StringBlockEntry(const uint8_t* bytes, const TModuleResources& resources, uint32_t index,
                       uint32_t& offset, uint32_t& length) noexcept;

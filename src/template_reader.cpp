@@ -2,6 +2,8 @@
 
 namespace {
 
+TByteView View(const TTemplateReader& in) noexcept { return TByteView{in.data, in.size}; }
+
 // `length` more bytes from the current offset, or the failure noted.
 bool Have(TTemplateReader& in, uint32_t length, TTemplateField field) noexcept {
     if (in.failed) return false;
@@ -14,19 +16,18 @@ bool Have(TTemplateReader& in, uint32_t length, TTemplateField field) noexcept {
 
 // A little-endian field of 1, 2 or 4 bytes.
 uint32_t Take(TTemplateReader& in, uint32_t length, TTemplateField field) noexcept {
-    uint32_t value = 0;
     if (!Have(in, length, field)) return 0;
-    __builtin_memcpy(&value, in.data + in.offset, length);
+    const uint32_t value = ReadBytes(View(in), in.offset, length);
     in.offset += length;
     return value;
 }
 
-WORD Word(TTemplateReader& in, TTemplateField field) noexcept {
-    return static_cast<WORD>(Take(in, 2, field));
+uint16_t Word(TTemplateReader& in, TTemplateField field) noexcept {
+    return static_cast<uint16_t>(Take(in, 2, field));
 }
-DWORD Dword(TTemplateReader& in, TTemplateField field) noexcept { return Take(in, 4, field); }
-short Short(TTemplateReader& in, TTemplateField field) noexcept {
-    return static_cast<short>(Take(in, 2, field));
+uint32_t Dword(TTemplateReader& in, TTemplateField field) noexcept { return Take(in, 4, field); }
+int16_t Short(TTemplateReader& in, TTemplateField field) noexcept {
+    return static_cast<int16_t>(Take(in, 2, field));
 }
 
 // UTF-16 units up to a zero unit, which must be there.
@@ -36,9 +37,10 @@ TTemplateName Text(TTemplateReader& in, TTemplateField field) noexcept {
     return name;
 }
 
-// 0xFFFF and an ordinal, or a text.
+// 0xFFFF and an ordinal, or a text: only the whole unit 0xFFFF makes a
+// number, so a title that starts with U+00FF or U+04FF is a text.
 TTemplateName Name(TTemplateReader& in, TTemplateField field) noexcept {
-    if (Have(in, 2, field) && in.data[in.offset] == 0xFF && in.data[in.offset + 1] == 0xFF) {
+    if (Have(in, 2, field) && Read16(View(in), in.offset) == 0xFFFF) {
         in.offset += 2;
         TTemplateName name = {true, 0, in.offset, 0};
         name.ordinal = Word(in, field);
@@ -51,15 +53,15 @@ TTemplateName Name(TTemplateReader& in, TTemplateField field) noexcept {
 
 void BeginTemplate(TTemplateReader& reader, const void* data, uint32_t size) noexcept {
     reader = TTemplateReader{};
-    reader.data = static_cast<const BYTE*>(data);
+    reader.data = static_cast<const uint8_t*>(data);
     reader.size = data ? size : 0;
     reader.item = -1;
 }
 
 bool ReadTemplateHeader(TTemplateReader& in, TTemplateHeader& header) noexcept {
     header = TTemplateHeader{};
-    const WORD first = Word(in, tfHeader);
-    const WORD second = Word(in, tfHeader);
+    const uint16_t first = Word(in, tfHeader);
+    const uint16_t second = Word(in, tfHeader);
     if (in.failed) return false;
     header.extended = first == 1 && second == 0xFFFF;
     if (header.extended) {
@@ -69,7 +71,7 @@ bool ReadTemplateHeader(TTemplateReader& in, TTemplateHeader& header) noexcept {
         header.exStyle = Dword(in, tfExStyle);
         header.style = Dword(in, tfStyle);
     } else {
-        header.style = MAKELONG(first, second);
+        header.style = first | uint32_t(second) << 16;
         header.exStyle = Dword(in, tfExStyle);
     }
     header.count = Word(in, tfCount);
@@ -80,13 +82,13 @@ bool ReadTemplateHeader(TTemplateReader& in, TTemplateHeader& header) noexcept {
     header.menu = Name(in, tfMenu);
     header.windowClass = Name(in, tfClass);
     header.title = Text(in, tfCaption);
-    header.hasFont = (header.style & DS_SETFONT) != 0;
+    header.hasFont = (header.style & kDialogSetFont) != 0;
     if (header.hasFont) {
         header.pointSize = Word(in, tfFontSize);
         if (header.extended) {
             header.weight = Word(in, tfFontWeight);
-            header.italic = static_cast<BYTE>(Take(in, 1, tfFontItalic));
-            header.charset = static_cast<BYTE>(Take(in, 1, tfFontCharset));
+            header.italic = static_cast<uint8_t>(Take(in, 1, tfFontItalic));
+            header.charset = static_cast<uint8_t>(Take(in, 1, tfFontCharset));
         }
         header.face = Text(in, tfFontFace);
     }
@@ -111,8 +113,8 @@ bool ReadTemplateItem(TTemplateReader& in, const TTemplateHeader& header, TTempl
     }
     item.x = Short(in, tfItemPosition);
     item.y = Short(in, tfItemPosition);
-    item.cx = Short(in, tfItemPosition);
-    item.cy = Short(in, tfItemPosition);
+    item.cx = Short(in, tfItemSize);
+    item.cy = Short(in, tfItemSize);
     item.id = header.extended ? Dword(in, tfItemId) : Word(in, tfItemId);
     item.windowClass = Name(in, tfItemClass);
     item.title = Name(in, tfItemTitle);
@@ -122,6 +124,5 @@ bool ReadTemplateItem(TTemplateReader& in, const TTemplateHeader& header, TTempl
 }
 
 wchar_t TemplateTextUnit(const TTemplateReader& reader, const TTemplateName& name, uint32_t index) noexcept {
-    const BYTE* at = reader.data + name.offset + 2 * index;
-    return static_cast<wchar_t>(at[0] | (at[1] << 8));
+    return static_cast<wchar_t>(Read16(View(reader), name.offset + 2 * index));
 }

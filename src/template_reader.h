@@ -2,12 +2,13 @@
 // DLGTEMPLATE form, field by field from its bytes. Every read checks the
 // bytes first: nothing is read outside them, and the first read that does
 // not fit is kept with its field and offset. Plain code without the C++
-// runtime: the DLL checks a language module's dialog with it, and the tests
-// and tools read templates with it (tools/dialog_template wraps it).
+// runtime and no platform header (module_bytes.h): the DLL checks a language
+// module's dialog with it, and the tests, the tools and the fuzzers read
+// templates with it (tools/dialog_template wraps it).
 #pragma once
-#include <windows.h>
-
 #include <cstdint>
+
+#include "module_bytes.h"
 
 // The field a read was for, so that a caller can say where a template ends.
 enum TTemplateField : uint8_t {
@@ -31,6 +32,7 @@ enum TTemplateField : uint8_t {
     tfItemExStyle,
     tfItemStyle,
     tfItemPosition,
+    tfItemSize,
     tfItemId,
     tfItemClass,
     tfItemTitle,
@@ -42,46 +44,46 @@ enum TTemplateField : uint8_t {
 // class field of one zero word is the empty text.
 struct TTemplateName {
     bool isOrdinal;
-    WORD ordinal;
+    uint16_t ordinal;
     uint32_t offset;
     uint32_t length;
 };
 
 struct TTemplateHeader {
     bool extended;    // version 1 and signature 0xFFFF
-    WORD version;     // extended templates only
-    WORD signature;   // extended templates only
-    DWORD helpId;     // extended templates only
-    DWORD exStyle;
-    DWORD style;
-    WORD count;
-    short x, y, cx, cy;
+    uint16_t version;     // extended templates only
+    uint16_t signature;   // extended templates only
+    uint32_t helpId;     // extended templates only
+    uint32_t exStyle;
+    uint32_t style;
+    uint16_t count;
+    int16_t x, y, cx, cy;
     TTemplateName menu;
     TTemplateName windowClass;
     TTemplateName title;  // always a text: the platform reads no ordinal here
     bool hasFont;         // DS_SETFONT: the font fields follow the title
-    WORD pointSize;
-    WORD weight;          // extended templates only
-    BYTE italic;          // extended templates only
-    BYTE charset;         // extended templates only
+    uint16_t pointSize;
+    uint16_t weight;          // extended templates only
+    uint8_t italic;           // extended templates only
+    uint8_t charset;          // extended templates only
     TTemplateName face;
 };
 
 struct TTemplateItem {
     uint32_t offset;  // where the item starts, after its alignment
-    DWORD helpId;     // extended templates only
-    DWORD exStyle;
-    DWORD style;
-    short x, y, cx, cy;
-    DWORD id;         // 16 bits in a plain template, 32 in an extended one
+    uint32_t helpId;     // extended templates only
+    uint32_t exStyle;
+    uint32_t style;
+    int16_t x, y, cx, cy;
+    uint32_t id;         // 16 bits in a plain template, 32 in an extended one
     TTemplateName windowClass;
     TTemplateName title;
-    WORD extraLength;  // bytes of creation data after the length word
+    uint16_t extraLength;  // bytes of creation data after the length word
 };
 
 // The position in a template's bytes and, once a read did not fit, which.
 struct TTemplateReader {
-    const BYTE* data;
+    const uint8_t* data;
     uint32_t size;
     uint32_t offset;
     int item;  // the item being read, from 0; -1 in the header

@@ -575,6 +575,24 @@ SIZE BitmapSize(HBITMAP bitmap) {
 void ClickOk(HWND d) { Click(d, IDOK); }
 void PressEnter(HWND d) { PostKey(GetDlgItem(d, IDC_SECOND_EDIT), VK_RETURN); }
 
+// What the closed dialog answers to WM_GETICON as it is destroyed: it must
+// name no icon the closing has already destroyed.
+struct IconsAtDestroy {
+    HWND dialog = nullptr;
+    bool seen = false;
+    HICON small = nullptr, big = nullptr;
+} AtDestroy;
+
+LRESULT CALLBACK AskIconsAtDestroy(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_DESTROY && call->hwnd == AtDestroy.dialog) {
+        AtDestroy.seen = true;
+        AtDestroy.small = reinterpret_cast<HICON>(SendMessageW(call->hwnd, WM_GETICON, ICON_SMALL, 0));
+        AtDestroy.big = reinterpret_cast<HICON>(SendMessageW(call->hwnd, WM_GETICON, ICON_BIG, 0));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void PrintTo(const ClosingWay& way, std::ostream* os) { *os << way.name; }
 
 // Every way of closing, opened again and again; the ways run side by side,
@@ -587,17 +605,24 @@ TEST_P(DialogClosing, ReleasesWhatTheOpeningMade) {
     const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     constexpr int kOpenings = 20;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, AskIconsAtDestroy, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
     for (int opening = 0; opening < kOpenings; ++opening) {
         SCOPED_TRACE("opening " + std::to_string(opening));
         Opened o{};
         IconSize icon{};
         SIZE banner{};
+        AtDestroy = IconsAtDestroy{};
         ASSERT_TRUE(RunDialog(plugin, [&](HWND d) {
             o = ObjectsOf(d);
             icon = SizeOf(o.icon);
             banner = BitmapSize(o.banner);
+            AtDestroy.dialog = d;
             way.close(d);
         }));
+        EXPECT_TRUE(AtDestroy.seen);
+        EXPECT_EQ(AtDestroy.small, nullptr) << "WM_GETICON names the destroyed icon";
+        EXPECT_EQ(AtDestroy.big, nullptr);
         ASSERT_TRUE(icon.alive) << "the small icon is set";
         EXPECT_EQ(icon.width, 16);
         EXPECT_EQ(icon.height, 16);
@@ -610,6 +635,7 @@ TEST_P(DialogClosing, ReleasesWhatTheOpeningMade) {
         EXPECT_EQ(GetObjectType(o.enableFont), 0u);
         if (HasFailure()) break;
     }
+    UnhookWindowsHookEx(hook);
     // Wine's GetGuiResources answers 0; Windows counts the objects.
     RecordProperty("gdi_objects_before", static_cast<int>(gdiBefore));
     RecordProperty("user_objects_before", static_cast<int>(userBefore));

@@ -29,7 +29,7 @@ wine_env() {
 }
 
 wine_prefix_prepare() {
-  local driver=$1 marker=$WINEPREFIX/.quindle-prefix-$1-1
+  local driver=$1 marker=$WINEPREFIX/.quindle-prefix-$1-2
   [ -f "$marker" ] && return 0
   echo "Preparing the Wine prefix in $WINEPREFIX"
   mkdir -p "$WINEPREFIX"
@@ -47,9 +47,13 @@ wine_prefix_prepare() {
       cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     fi
   fi
-  # A crashing program ends at once instead of waiting in the crash dialog.
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-    </dev/null >/dev/null 2>&1
+  # A fault ends the program at once, its exception's code its exit code: no
+  # debugger starts. Wine's own (winedbg --auto) prints a report and then ends
+  # the program from its own process, and a program ended by another process
+  # leaves wine's status 0, so a crash would read as a success.
+  local debugger='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  wine reg add "$debugger" /v Debugger /d '' /f </dev/null >/dev/null 2>&1
+  wine reg add "$debugger" /v Auto /d 1 /f </dev/null >/dev/null 2>&1
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w || true
   touch "$marker"

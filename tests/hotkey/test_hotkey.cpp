@@ -316,6 +316,62 @@ TEST_F(HotKey, QuitLeavesNoWindowNoClassNoKey) {
     EXPECT_EQ(SendMessageW(host.Window(), WM_USER, 7, 12345), EchoAnswer(WM_USER, 7, 12345));
 }
 
+// --- The player's floating-point state -----------------------------------------
+
+unsigned short X87ControlWord() {
+    unsigned short word;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+void SetX87ControlWord(unsigned short word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
+unsigned short X87StatusWord() {
+    unsigned short word;
+    __asm__ volatile("fnstsw %0" : "=m"(word));
+    return word;
+}
+
+constexpr unsigned short kPlayersControlWord = 0x027F;  // 53-bit precision, to nearest, all masked
+constexpr unsigned short kUpsetControlWord = 0x0C7F;    // 24-bit precision, toward zero
+constexpr unsigned short kZeroDivideFlag = 0x0004;
+int WindowsUpset = 0;
+volatile double Zero = 0.0;
+volatile double Quotient = 0.0;
+
+// Stands in for a window creation that changes the control word and leaves a
+// (masked) division by zero pending, as some platform code does.
+LRESULT CALLBACK UpsetFloatingPoint(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        ++WindowsUpset;
+        SetX87ControlWord(kUpsetControlWord);
+        Quotient = 1.0 / Zero;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(HotKey, PlayersFloatingPointStateSurvivesTheWindowsCreation) {
+    WriteSettings(1, 0x651);
+    LoadedPlugin plugin;  // loaded first: only init is under test
+    ASSERT_TRUE(plugin.Loaded());
+    const unsigned short ownControlWord = X87ControlWord();
+    HHOOK hook = SetWindowsHookExW(WH_CBT, UpsetFloatingPoint, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    WindowsUpset = 0;
+    SetX87ControlWord(kPlayersControlWord);
+    __asm__ volatile("fnclex");
+    plugin.Init(host.Window());
+    const unsigned short controlWord = X87ControlWord();
+    const unsigned short statusWord = X87StatusWord();
+    __asm__ volatile("fnclex");
+    SetX87ControlWord(ownControlWord);
+    UnhookWindowsHookEx(hook);
+
+    EXPECT_EQ(WindowsUpset, 1);  // the hidden window, the one init creates
+    EXPECT_NE(HiddenWindow(), nullptr);
+    EXPECT_EQ(controlWord, kPlayersControlWord);
+    EXPECT_EQ(statusWord & kZeroDivideFlag, 0);
+    plugin.Quit();
+}
+
 TEST_F(HotKey, WindowDestroyedBeforeQuitIsNotTouchedAgain) {
     WriteSettings(1, 0x651);
     LoadedPlugin plugin;

@@ -4,8 +4,15 @@
 # translation. Each lands in bin/fixtures/language/<name>/gen_quindle.lng.
 set(LANGUAGE_FIXTURES ${CMAKE_BINARY_DIR}/bin/fixtures/language)
 
+# Small modules made byte by byte (module_builder.h), for the fixture maker
+# and the readers' table tests.
+add_library(module_builder STATIC ${CMAKE_CURRENT_LIST_DIR}/module_builder.cpp)
+target_include_directories(module_builder PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(module_builder PUBLIC quindle_module_reader)
+target_compile_options(module_builder PRIVATE ${QUINDLE_WARNINGS})
+
 add_executable(make_language_fixtures ${CMAKE_CURRENT_LIST_DIR}/make_fixtures.cpp)
-target_link_libraries(make_language_fixtures PRIVATE language_mutants player_host)
+target_link_libraries(make_language_fixtures PRIVATE language_mutants module_builder player_host)
 target_compile_options(make_language_fixtures PRIVATE -Wall -Wextra -Werror -municode)
 target_link_options(make_language_fixtures PRIVATE -static -municode)
 # The mutants the soak found are edits of the German module as it shipped then.
@@ -72,3 +79,8 @@ add_dependencies(test_module_reader language_fixtures)
 quindle_test(test_damaged_modules OWN_DESKTOP SOURCES test_damaged_modules.cpp)
 target_link_libraries(test_damaged_modules PRIVATE quindle_module_reader dialog_driver)
 add_dependencies(test_damaged_modules language_fixtures fixture_de)
+
+# The readers at each of their limits, on modules made byte by byte: the same
+# source runs natively (native/) under the sanitizers.
+quindle_test(test_reader_limits SOURCES test_reader_limits.cpp)
+target_link_libraries(test_reader_limits PRIVATE module_builder quindle_module_reader)

@@ -1,14 +1,17 @@
 // make_language_fixtures SOURCE DIRECTORY: damaged copies of a shipped
 // translation, each as DIRECTORY\<name>\gen_quindle.lng, made at build time.
 // Each one carries one fault of a kind that took the player down before the
-// plug-in read its language modules itself; the last ones are mutants that
-// the soak found crashing the player once (tools/mutants makes them again
-// from their seed and number).
+// plug-in read its language modules itself; then come the modules whose
+// resource section passes 2^32 (module_builder.h), and mutants that the soak
+// found crashing the player once (tools/mutants makes them again from their
+// seed and number).
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "module_builder.h"
 #include "mutate.h"
 #include "player_host.h"
 
@@ -20,10 +23,15 @@ struct TSound {
     TModuleLayout layout;
     size_t nt = 0, optional = 0, table = 0, resourceSection = 0;
 
-    size_t Root() const { return layout.entriesByLevel[0][0] - 16; }
-    uint32_t RootRva() const { return ReadField(bytes, optional + 96 + 16, 4); }
+    size_t Root() const { return layout.entriesByLevel[0][0] - kDirectoryHeaderSize; }
+    // The data directory's entry for the resources.
+    size_t ResourceEntry() const {
+        return optional + kOptional32Directories + kResourceDataDirectory * kDataDirectorySize;
+    }
     // The data entry a language entry leads to.
-    size_t DataEntry(size_t languageEntry) const { return Root() + ReadField(bytes, languageEntry + 4, 4); }
+    size_t DataEntry(size_t languageEntry) const {
+        return Root() + Read32(ViewOf(bytes), languageEntry + kEntryTarget);
+    }
     size_t DialogEntry() const { return DataEntry(layout.entriesByLevel[2][0]); }
     size_t StringsEntry() const { return DataEntry(layout.entriesByLevel[2][1]); }
 };
@@ -40,33 +48,37 @@ void Put(std::string& bytes, size_t offset, int width, uint32_t value) { WriteFi
 // Types, names and languages in walk order: dialog 5 first, string block 6 second.
 const TFixture kFixtures[] = {
     // Headers and sections.
-    {"nt_headers_outside", [](const TSound&, std::string& b) { Put(b, 0x3C, 4, 0x7FFFFFF0); }},
-    {"section_table_outside", [](const TSound& s, std::string& b) { Put(b, s.nt + 6, 2, 0xFFFF); }},
+    {"nt_headers_outside", [](const TSound&, std::string& b) { Put(b, kDosNewHeader, 4, 0x7FFFFFF0); }},
+    {"section_table_outside", [](const TSound& s, std::string& b) { Put(b, s.nt + kNtSectionCount, 2, 0xFFFF); }},
     {"section_outside_file",
-     [](const TSound& s, std::string& b) { Put(b, s.resourceSection + 20, 4, 0xFFFFFF00); }},
+     [](const TSound& s, std::string& b) { Put(b, s.resourceSection + kSectionRawStart, 4, 0xFFFFFF00); }},
     {"sections_overlap",  // the .idata section moved onto the resources
      [](const TSound& s, std::string& b) {
-         Put(b, s.resourceSection - 40 + 12, 4, ReadField(b, s.resourceSection + 12, 4));
+         Put(b, s.resourceSection - kSectionHeaderSize + kSectionAddress, 4,
+             Read32(ViewOf(b), s.resourceSection + kSectionAddress));
      }},
-    {"resources_outside_section", [](const TSound& s, std::string& b) { Put(b, s.optional + 96 + 16, 4, 0x80000000); }},
-    {"headers_over_resources", [](const TSound& s, std::string& b) { Put(b, s.optional + 60, 4, 0x7FFFFFFF); }},
+    {"resources_outside_section",
+     [](const TSound& s, std::string& b) { Put(b, s.ResourceEntry() + kDataDirectoryAddress, 4, 0x80000000); }},
+    {"headers_over_resources",
+     [](const TSound& s, std::string& b) { Put(b, s.optional + kOptionalHeadersSize, 4, 0x7FFFFFFF); }},
     {"cut_in_resources", [](const TSound& s, std::string& b) { b.resize(s.layout.resourceStart + 0x100); }},
     {"cut_by_one_byte", [](const TSound&, std::string& b) { b.resize(b.size() - 1); }},
     // The resource directory.
     {"directory_outside",  // the dialog's names
-     [](const TSound& s, std::string& b) { Put(b, s.layout.entriesByLevel[0][0] + 4, 4, 0xFFFFFFF0); }},
-    {"directory_count_huge", [](const TSound& s, std::string& b) { Put(b, s.Root() + 14, 2, 0xFFFF); }},
+     [](const TSound& s, std::string& b) { Put(b, s.layout.entriesByLevel[0][0] + kEntryTarget, 4, 0xFFFFFFF0); }},
+    {"directory_count_huge", [](const TSound& s, std::string& b) { Put(b, s.Root() + kDirectoryIdCount, 2, 0xFFFF); }},
     {"directory_loop",  // dialog 1 leads back to the types
-     [](const TSound& s, std::string& b) { Put(b, s.layout.entriesByLevel[1][0] + 4, 4, 0x80000000); }},
+     [](const TSound& s, std::string& b) { Put(b, s.layout.entriesByLevel[1][0] + kEntryTarget, 4, kEntryHighBit); }},
     {"entry_kind",  // the dialog type holds data instead of names
      [](const TSound& s, std::string& b) {
-         Put(b, s.layout.entriesByLevel[0][0] + 4, 4, ReadField(b, s.layout.entriesByLevel[0][0] + 4, 4) & 0x7FFFFFFF);
+         const size_t target = s.layout.entriesByLevel[0][0] + kEntryTarget;
+         Put(b, target, 4, Read32(ViewOf(b), target) & ~kEntryHighBit);
      }},
     {"name_outside",  // the dialog type named by a text far outside
      [](const TSound& s, std::string& b) {
-         Put(b, s.Root() + 12, 2, 1);
-         Put(b, s.Root() + 14, 2, 1);
-         Put(b, s.layout.entriesByLevel[0][0], 4, 0xFFFFFFF0);
+         Put(b, s.Root() + kDirectoryNamedCount, 2, 1);
+         Put(b, s.Root() + kDirectoryIdCount, 2, 1);
+         Put(b, s.layout.entriesByLevel[0][0] + kEntryName, 4, 0xFFFFFFF0);
      }},
     {"entries_swapped",
      [](const TSound& s, std::string& b) {
@@ -80,27 +92,30 @@ const TFixture kFixtures[] = {
          b.replace(s.layout.entriesByLevel[0][1], 8, b.substr(s.layout.entriesByLevel[0][0], 8));
      }},
     {"data_entry_outside",
-     [](const TSound& s, std::string& b) { Put(b, s.layout.entriesByLevel[2][0] + 4, 4, 0x7FFFFFF0); }},
-    {"dialog_data_outside", [](const TSound& s, std::string& b) { Put(b, s.DialogEntry(), 4, 0x7FFFFFFF); }},
-    {"strings_size_huge", [](const TSound& s, std::string& b) { Put(b, s.StringsEntry() + 4, 4, 0xFFFFFFFF); }},
+     [](const TSound& s, std::string& b) { Put(b, s.layout.entriesByLevel[2][0] + kEntryTarget, 4, 0x7FFFFFF0); }},
+    {"dialog_data_outside",
+     [](const TSound& s, std::string& b) { Put(b, s.DialogEntry() + kDataEntryAddress, 4, 0x7FFFFFFF); }},
+    {"strings_size_huge",
+     [](const TSound& s, std::string& b) { Put(b, s.StringsEntry() + kDataEntryLength, 4, 0xFFFFFFFF); }},
     // Dialog 1.
     {"dialog_misaligned",
      [](const TSound& s, std::string& b) {
-         Put(b, s.DialogEntry(), 4, ReadField(b, s.DialogEntry(), 4) + 2);
-         Put(b, s.DialogEntry() + 4, 4, ReadField(b, s.DialogEntry() + 4, 4) - 2);
+         const size_t address = s.DialogEntry() + kDataEntryAddress, length = s.DialogEntry() + kDataEntryLength;
+         Put(b, address, 4, Read32(ViewOf(b), address) + 2);
+         Put(b, length, 4, Read32(ViewOf(b), length) - 2);
      }},
     {"dialog_count_huge", [](const TSound& s, std::string& b) { Put(b, s.layout.dialogOffset + 16, 2, 0xFFFF); }},
     {"dialog_cut_in_caption",  // the resource ends inside the caption's text
-     [](const TSound& s, std::string& b) { Put(b, s.DialogEntry() + 4, 4, 34); }},
+     [](const TSound& s, std::string& b) { Put(b, s.DialogEntry() + kDataEntryLength, 4, 34); }},
     {"dialog_cut_in_controls",
      [](const TSound& s, std::string& b) {
-         Put(b, s.DialogEntry() + 4, 4, static_cast<uint32_t>(s.layout.dialogSize / 2));
+         Put(b, s.DialogEntry() + kDataEntryLength, 4, static_cast<uint32_t>(s.layout.dialogSize / 2));
      }},
     {"dialog_version", [](const TSound& s, std::string& b) { Put(b, s.layout.dialogOffset, 2, 2); }},
     // String block 1.
     {"string_outside",  // entry 1's length runs past the block
      [](const TSound& s, std::string& b) {
-         const size_t entry1 = s.layout.stringsOffset + 2 + 2 * ReadField(b, s.layout.stringsOffset, 2);
+         const size_t entry1 = s.layout.stringsOffset + 2 + 2 * Read16(ViewOf(b), s.layout.stringsOffset);
          Put(b, entry1, 2, 0xFFFF);
      }},
 };
@@ -132,11 +147,14 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "make_language_fixtures: %ls is not a translation with a dialog and strings\n", argv[1]);
         return 1;
     }
-    sound.nt = ReadField(sound.bytes, 0x3C, 4);
-    sound.optional = sound.nt + 24;
-    sound.table = sound.optional + ReadField(sound.bytes, sound.nt + 20, 2);
-    for (size_t i = 0; i < ReadField(sound.bytes, sound.nt + 6, 2); ++i)
-        if (sound.bytes.compare(sound.table + 40 * i, 5, ".rsrc") == 0) sound.resourceSection = sound.table + 40 * i;
+    const TByteView view = ViewOf(sound.bytes);
+    sound.nt = Read32(view, kDosNewHeader);
+    sound.optional = sound.nt + kNtOptionalHeader;
+    sound.table = sound.optional + Read16(view, sound.nt + kNtOptionalSize);
+    for (size_t i = 0; i < Read16(view, sound.nt + kNtSectionCount); ++i) {
+        const size_t section = sound.table + kSectionHeaderSize * i;
+        if (sound.bytes.compare(section + kSectionName, 5, ".rsrc") == 0) sound.resourceSection = section;
+    }
     if (sound.resourceSection == 0 || sound.resourceSection == sound.table) return 1;
 
     // The found mutants are edits of the module the campaign mutated, which
@@ -159,6 +177,14 @@ int wmain(int argc, wchar_t** argv) {
         }
         written = Write(directory, fixture.name, bytes) && written;
     }
+    // A resource section at 0xFFFFFE00, whose addresses pass 2^32: the
+    // reader once took an address below it for one inside it.
+    const std::pair<const char*, TWrapVariant> wrapped[] = {{"section_wraps_far_read", wvFarRead},
+                                                            {"section_wraps_end_read", wvEndRead},
+                                                            {"section_wraps_list_read", wvListRead},
+                                                            {"section_wraps_sound_tree", wvSoundTree}};
+    for (const auto& fixture : wrapped)
+        written = Write(directory, fixture.first, WrappedSectionModule(fixture.second)) && written;
     for (const auto& found : kFoundMutants) {
         const TMutant mutant = MakeMutant(base.bytes, base.layout, found[0], found[1]);
         written = Write(directory, "mutant_" + std::to_string(found[0]) + "_" + std::to_string(found[1]),

@@ -173,6 +173,16 @@ TEST_F(DamagedModule, MissingOrRefusedDialogsAndStringsGiveOurOwnDialog) {
                     shOwn);
 }
 
+// A resource section whose addresses pass 2^32: before the reader bounded
+// every area by the section's bytes, these faulted init (far_read), read past
+// the file's copy (end_read), faulted only the checker's path (list_read),
+// or passed a directory the platform does not find (sound_tree).
+TEST_F(DamagedModule, ResourceSectionsPastTheTopGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"section_wraps_far_read", L"section_wraps_end_read", L"section_wraps_list_read",
+                             L"section_wraps_sound_tree"}),
+                    shOwn);
+}
+
 // The mutants the soak found taking the player down: crashes before the
 // plug-in read its modules itself, and a font that kept config busy.
 TEST_F(DamagedModule, MutantsThatOnceTookThePlayerDownGiveOurOwnDialog) {
@@ -208,10 +218,54 @@ TEST_F(DamagedModule, DialogThePlatformCannotBuildGivesWayToOurOwn) {
         EXPECT_EQ(Calls.back().instance, plugin.module);
         EXPECT_EQ(Calls.back().result, 0);
     }
-    plugin.Quit();
-    // Given up at the first opening: nothing maps the module now, so it can be
-    // replaced.
+    // Given up at the first opening: nothing maps or holds the module now, so
+    // it can be replaced while the player runs.
     EXPECT_TRUE(DeleteFileW((language / L"gen_quindle.lng").c_str()));
+    plugin.Quit();
+}
+
+// The bytes the platform reads at config are the bytes that were checked: a
+// writer who comes after init is refused while the player holds the
+// translation, which shows as it was; after quit the file is free again.
+TEST_F(DamagedModule, AWriterCannotChangeTheTranslationWhileThePlayerHoldsIt) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(FixturePath(L"de"), bytes));
+    TModuleResources resources;
+    ASSERT_TRUE(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
+                                    static_cast<uint32_t>(bytes.size()), nullptr, &resources));
+    uint32_t offset = 0, length = 0;
+    ASSERT_TRUE(StringBlockEntry(reinterpret_cast<const BYTE*>(bytes.data()), resources, 0, offset, length));
+    ASSERT_EQ(bytes.substr(offset, 2 * length), std::string("%\0s\0 \0v\0%\0s\0", 12));
+    const std::wstring path = language / L"gen_quindle.lng";
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    // Entry 0 as a writer would change it: "%s w%s" takes the same values.
+    auto write = [&]() {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return GetLastError();
+        SetFilePointer(file, static_cast<LONG>(offset + 6), nullptr, FILE_BEGIN);
+        DWORD written = 0;
+        WriteFile(file, "w", 1, &written, nullptr);
+        CloseHandle(file);
+        return static_cast<DWORD>(ERROR_SUCCESS);
+    };
+
+    LoadedPlugin plugin;
+    ASSERT_TRUE(plugin.Loaded());
+    HookDialogBox(plugin);
+    EXPECT_EQ(plugin.Init(host.Window()), 0);
+    EXPECT_EQ(write(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(DeleteFileW(path.c_str()));
+    EXPECT_FALSE(MoveFileW(path.c_str(), (language / L"moved.lng").c_str()));
+    Calls.clear();
+    ExpectShown(Configure(plugin), shTranslation);
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_NE(Calls[0].instance, plugin.module);
+    // Still refused after the dialog closed: the translation is used until quit.
+    EXPECT_EQ(write(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    plugin.Quit();
+    EXPECT_EQ(write(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(DeleteFileW(path.c_str()));
 }
 
 // A module someone loaded to run comes back from the platform as that image,
@@ -351,7 +405,7 @@ constexpr size_t kFileCases = 7;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 30u + 3u + 45u);
+    EXPECT_EQ(files.size(), 30u + 3u + 49u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

@@ -43,9 +43,13 @@ HMODULE WINAPI RecordLoadLibraryExW(LPCWSTR path, HANDLE file, DWORD flags) {
     return result;
 }
 
+// The plug-in's own module is recorded but never freed: freed under its own
+// running code it would crash the test instead of letting it say what it saw.
+HMODULE PluginModule;
+
 BOOL WINAPI RecordFreeLibrary(HMODULE module) {
     Frees.push_back(module);
-    return RealFreeLibrary(module);
+    return module == PluginModule ? TRUE : RealFreeLibrary(module);
 }
 
 UINT WINAPI RecordSetErrorMode(UINT mode) {
@@ -56,6 +60,14 @@ UINT WINAPI RecordSetErrorMode(UINT mode) {
 INT_PTR WINAPI RecordDialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND, DLGPROC, LPARAM) {
     Dialogs.push_back({instance, reinterpret_cast<ULONG_PTR>(name)});
     return 0;
+}
+
+// The platform cannot build a translated dialog: -1, as DialogBoxParamW gives
+// then; our own dialog is reported as closed.
+INT_PTR WINAPI RefuseTranslatedDialog(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc,
+                                      LPARAM param) {
+    RecordDialogBoxParamW(instance, name, owner, proc, param);
+    return instance == PluginModule ? 0 : -1;
 }
 
 template <typename Proc>
@@ -76,6 +88,7 @@ class LanguageModule : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(plugin.Loaded());
+        PluginModule = plugin.module;
         Loads.clear();
         Frees.clear();
         ErrorModes.clear();
@@ -163,6 +176,33 @@ TEST_F(LanguageModule, TranslationServesTheDialogAndIsFreedOnceAtQuit) {
         // The plug-in itself is still loaded and still answers.
         EXPECT_EQ(GetModuleHandleW(LoadedPlugin::DefaultPath().c_str()), plugin.module);
     }
+}
+
+// A translation that passes every check but whose dialog the platform cannot
+// build is given up in config, and our own dialog opens. Only the translation
+// is freed, once; quit then frees nothing, above all not our own module,
+// which the plug-in's handle now names.
+TEST_F(LanguageModule, TranslationThePlatformRefusesIsFreedOnceAndNeverOurOwnModule) {
+    ASSERT_NE(Hook(plugin.module, "user32.dll", "DialogBoxParamW", RefuseTranslatedDialog), nullptr);
+    AnswerDirectory(Fixture(L"de"));
+    plugin.Init(host.Window());
+    ASSERT_EQ(Loads.size(), 1u);
+    const HMODULE translation = Loads[0].result;
+    ASSERT_NE(translation, nullptr);
+
+    plugin.Config();
+    ASSERT_EQ(Dialogs.size(), 2u);
+    EXPECT_EQ(Dialogs[0].instance, translation);
+    EXPECT_EQ(Dialogs[1].instance, plugin.module);
+    EXPECT_EQ(Frees, std::vector<HMODULE>{translation});
+    EXPECT_FALSE(IsMapped(translation));
+
+    plugin.Config();  // ours from now on
+    ASSERT_EQ(Dialogs.size(), 3u);
+    EXPECT_EQ(Dialogs[2].instance, plugin.module);
+    plugin.Quit();
+    EXPECT_EQ(Frees, std::vector<HMODULE>{translation});
+    EXPECT_EQ(GetModuleHandleW(LoadedPlugin::DefaultPath().c_str()), plugin.module);
 }
 
 TEST_F(LanguageModule, DoubledTrailingBackslashKeepsOneInThePath) {

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "dialog_driver.h"
+#include "mutate.h"
 #include "resource.h"
 #include "player_host.h"
 
@@ -22,15 +23,6 @@ std::string OwnModuleBytes() {
     return bytes;
 }
 
-uint32_t Word32(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
-    return value;
-}
-
-void PutWord32(std::string& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
 
 // File offsets of a PE file's resource data-directory entry and of the
 // resource section's raw data.
@@ -42,18 +34,19 @@ struct ResourcePlaces {
 
 ResourcePlaces FindResources(const std::string& bytes) {
     ResourcePlaces places;
-    const size_t pe = Word32(bytes, 0x3C);
-    const size_t optional = pe + 24;
-    places.directoryEntry = optional + 96 + 2 * 8;
-    const uint32_t resourceRva = Word32(bytes, places.directoryEntry);
-    const size_t sections = optional + (Word32(bytes, pe + 20) & 0xFFFF);
-    const size_t count = Word32(bytes, pe + 6) & 0xFFFF;
+    const TByteView view = ViewOf(bytes);
+    const size_t pe = Read32(view, kDosNewHeader);
+    const size_t optional = pe + kNtOptionalHeader;
+    places.directoryEntry = optional + kOptional32Directories + kResourceDataDirectory * kDataDirectorySize;
+    const uint32_t resourceRva = Read32(view, places.directoryEntry + kDataDirectoryAddress);
+    const size_t sections = optional + Read16(view, pe + kNtOptionalSize);
+    const size_t count = Read16(view, pe + kNtSectionCount);
     for (size_t i = 0; i < count; ++i) {
-        const size_t header = sections + i * 40;
-        const uint32_t rva = Word32(bytes, header + 12);
-        const uint32_t rawSize = Word32(bytes, header + 16);
-        if (resourceRva >= rva && resourceRva < rva + rawSize) {
-            places.rawStart = Word32(bytes, header + 20) + (resourceRva - rva);
+        const size_t header = sections + i * kSectionHeaderSize;
+        const uint32_t rva = Read32(view, header + kSectionAddress);
+        const uint32_t rawSize = Read32(view, header + kSectionRawSize);
+        if (resourceRva >= rva && resourceRva - rva < rawSize) {
+            places.rawStart = Read32(view, header + kSectionRawStart) + (resourceRva - rva);
             places.rawSize = rawSize - (resourceRva - rva);
         }
     }
@@ -217,13 +210,13 @@ TEST(LanguageFile, ResourceDirectoryPointingOutsideTheFile) {
     };
     for (const Patch& patch : {Patch{"directory far outside", places.directoryEntry, 0x7FFFFF00u},
                                Patch{"directory at the end", places.directoryEntry,
-                                     Word32(own, places.directoryEntry) + 0x100000u},
+                                     Read32(ViewOf(own), places.directoryEntry) + 0x100000u},
                                Patch{"directory size huge", places.directoryEntry + 4, 0xFFFFFFF0u},
                                // The first entry of the root directory: its subdirectory offset.
                                Patch{"entry outside", places.rawStart + 16 + 4, 0x80FFFFF0u},
                                Patch{"entry looping to the root", places.rawStart + 16 + 4, 0x80000000u}}) {
         std::string bytes = own;
-        PutWord32(bytes, patch.at, patch.value);
+        WriteField(bytes, patch.at, 4, patch.value);
         LanguageSetup setup;
         ASSERT_TRUE(WriteFileBytes(setup.ModulePath(), bytes));
         StartAndStop(setup, patch.name);

@@ -315,6 +315,22 @@ TEST(Checker, CommandLine) {
 }
 
 // A module cut short at any point is an error, never a crash of the checker.
+// A resource section whose addresses pass 2^32 is refused at the data
+// directory's entry, never "faulted": the reader bounds every read by it.
+TEST(Checker, ResourceSectionsPastTheTopAreRefusedWhereTheyPoint) {
+    for (const wchar_t* name : {L"section_wraps_far_read", L"section_wraps_end_read", L"section_wraps_list_read",
+                                L"section_wraps_sound_tree"}) {
+        SCOPED_TRACE(Utf8(name));
+        const std::wstring module = ProgramDirectory() + L"\\fixtures\\language\\" + name + L"\\gen_quindle.lng";
+        const CheckerRun run = RunChecker({module});
+        EXPECT_EQ(run.lines, WithFile({"error: file: damaged: its resource directory lies outside its sections (at "
+                                       "offset 0xC8), so the plug-in shows its own dialog and texts instead",
+                                       kRefused},
+                                      module));
+        EXPECT_EQ(run.exitCode, 1u);
+    }
+}
+
 TEST(Checker, CutModulesAreErrors) {
     std::string whole;
     ASSERT_TRUE(ReadFileBytes(Fixture(L"clean"), whole));

@@ -104,6 +104,10 @@ TEST(ModuleReader, EachFaultIsNamedWithItsPlace) {
         {L"headers_over_resources", {{mfResourcesOutsideSection, 0, 0}}},
         {L"cut_in_resources", {{mfSectionOutsideFile, 4, 0}}},
         {L"cut_by_one_byte", {{mfSectionOutsideFile, 4, 0}}},
+        {L"section_wraps_far_read", {{mfResourcesOutsideSection, 0, 0}}},
+        {L"section_wraps_end_read", {{mfResourcesOutsideSection, 0, 0}}},
+        {L"section_wraps_list_read", {{mfResourcesOutsideSection, 0, 0}}},
+        {L"section_wraps_sound_tree", {{mfResourcesOutsideSection, 0, 0}}},
         // Resource directory entries: item 1 a type, 2 a name, 3 a language.
         {L"directory_outside", {{mfDirectoryOutside, 2, 5}}},
         {L"directory_count_huge", {{mfTooManyResources, 1, 0}}},
@@ -148,16 +152,17 @@ TEST(ModuleReader, FindingsPointAtTheFieldAtFault) {
     const std::string sound = German();
     TModuleLayout layout;
     ASSERT_TRUE(FindLayout(sound, layout));
-    const uint32_t nt = ReadField(sound, 0x3C, 4);
+    const uint32_t nt = Read32(ViewOf(sound), kDosNewHeader);
     struct TCase {
         const wchar_t* fixture;
         uint32_t offset;
         int detail;
     };
     const TCase cases[] = {
-        {L"nt_headers_outside", 0x3C, 0},
-        {L"section_table_outside", nt + 6, 0},
-        {L"resources_outside_section", nt + 24 + 96 + 16, 0},
+        {L"nt_headers_outside", kDosNewHeader, 0},
+        {L"section_table_outside", nt + kNtSectionCount, 0},
+        {L"resources_outside_section",
+         nt + kNtOptionalHeader + kOptional32Directories + kResourceDataDirectory * kDataDirectorySize, 0},
         {L"dialog_cut_in_caption", static_cast<uint32_t>(layout.dialogOffset) + 34, tfCaption},
         // Item 27 does not exist: the template ends where it would be aligned.
         {L"dialog_count_huge", static_cast<uint32_t>(layout.dialogOffset + layout.dialogSize), tfItemAlignment},
@@ -173,6 +178,13 @@ TEST(ModuleReader, FindingsPointAtTheFieldAtFault) {
         }
         EXPECT_EQ(findings[0].detail, c.detail) << TemplateFieldName(static_cast<TTemplateField>(findings[0].detail));
     }
+}
+
+// The words the checker says for a control's fields: its size has its own.
+TEST(ModuleReader, TemplateFieldsOfAControlAreNamedApart) {
+    EXPECT_STREQ(TemplateFieldName(tfItemPosition), "position");
+    EXPECT_STREQ(TemplateFieldName(tfItemSize), "size");
+    EXPECT_STREQ(TemplateFieldName(tfItemId), "id");
 }
 
 TEST(ModuleReader, WithoutRoomTheCountGoesOnAndWithoutAListTheFirstFindingEnds) {
@@ -209,7 +221,7 @@ TEST(ModuleReader, StringEntriesOfAModuleThatPassed) {
         uint32_t offset = 0, length = 0;
         if (!StringBlockEntry(Data(bytes), resources, index, offset, length)) return std::wstring(L"<none>");
         std::wstring text;
-        for (uint32_t i = 0; i < length; ++i) text.push_back(static_cast<wchar_t>(ReadField(bytes, offset + 2 * i, 2)));
+        for (uint32_t i = 0; i < length; ++i) text.push_back(static_cast<wchar_t>(Read16(ViewOf(bytes), offset + 2 * i)));
         return text;
     };
     EXPECT_EQ(entry(0), L"%s v%s");

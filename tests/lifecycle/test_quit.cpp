@@ -1,6 +1,13 @@
-// quit while an advance-timer tick waits in its request to the player.
+// quit while an advance-timer tick waits in its request to the player, and
+// the timers quit kills.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <vector>
+
+#include "import_hook.h"
 #include "skim_player.h"
 
 namespace {
@@ -69,6 +76,66 @@ TEST(QuitWithoutTick, ReturnsAtOnce) {
     EXPECT_LT(GetTickCount() - start, 1000u);
     player.plugin->Unload();
     player.host.PumpFor(1200);
+}
+
+// The plug-in's multimedia timers, as it sets and kills them.
+struct TTimerSet {
+    UINT id;
+    UINT flags;
+};
+std::vector<TTimerSet> TimerSets;
+std::vector<UINT> TimerKills;
+
+using TimeSetEventProc = MMRESULT(WINAPI*)(UINT, UINT, LPTIMECALLBACK, DWORD_PTR, UINT);
+using TimeKillEventProc = MMRESULT(WINAPI*)(UINT);
+TimeSetEventProc RealTimeSetEvent;
+TimeKillEventProc RealTimeKillEvent;
+
+MMRESULT WINAPI RecordTimeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user,
+                                   UINT flags) {
+    const MMRESULT id = RealTimeSetEvent(delay, resolution, callback, user, flags);
+    TimerSets.push_back({id, flags});
+    return id;
+}
+
+MMRESULT WINAPI RecordTimeKillEvent(UINT id) {
+    TimerKills.push_back(id);
+    return RealTimeKillEvent(id);
+}
+
+// quit ends with a barrier, a one-shot timer whose firing shows that the
+// timer thread has passed any tick. Once it has fired, its number is no
+// longer the plug-in's (the platform may have given it to another timer
+// since): quit kills the advance timer, and not the barrier.
+TEST(QuitBarrier, OneThatHasFiredIsNotKilled) {
+    const UINT kBarrierFlags = TIME_ONESHOT | TIME_CALLBACK_EVENT_SET;
+    for (const bool trackStarted : {true, false}) {
+        SCOPED_TRACE(trackStarted ? "advance timer running" : "no track started");
+        TimerSets.clear();
+        TimerKills.clear();
+        SkimPlayer player;
+        player.host.tracks = {600000};
+        StartWithTimer(player, 1000);
+        RealTimeSetEvent = reinterpret_cast<TimeSetEventProc>(HookImport(
+            player.plugin->module, "winmm.dll", "timeSetEvent", reinterpret_cast<void*>(RecordTimeSetEvent)));
+        RealTimeKillEvent = reinterpret_cast<TimeKillEventProc>(HookImport(
+            player.plugin->module, "winmm.dll", "timeKillEvent", reinterpret_cast<void*>(RecordTimeKillEvent)));
+        ASSERT_NE(RealTimeSetEvent, nullptr);
+        ASSERT_NE(RealTimeKillEvent, nullptr);
+        if (trackStarted) player.host.StartTrack(0);
+
+        player.Quit();
+        ASSERT_EQ(TimerSets.size(), trackStarted ? 2u : 1u);
+        const TTimerSet& barrier = TimerSets.back();
+        EXPECT_EQ(barrier.flags, kBarrierFlags);
+        EXPECT_NE(barrier.id, 0u);
+        if (trackStarted) {
+            EXPECT_EQ(TimerSets[0].flags, static_cast<UINT>(TIME_PERIODIC));
+            EXPECT_EQ(TimerKills, std::vector<UINT>{TimerSets[0].id});
+        } else {
+            EXPECT_EQ(TimerKills, std::vector<UINT>{});
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a Windows program in a Wine prefix of its own, made once and kept in
-# the build tree, inside a Wine session of that prefix (tests/host/wine.sh).
+# Runs a GoogleTest program in a Wine prefix of its own, made once and kept
+# in the build tree, inside a Wine session of that prefix (tests/host/wine.sh);
+# it passes on the program's own report (tools/gtestrun).
 #   run_in_prefix.sh PREFIX HOLDER_EXE PROGRAM [ARGS...]
 root=$(cd "$(dirname "$0")/../.." && pwd)
 prefix=$1 holder=$2
@@ -9,7 +10,7 @@ source "$root/tests/host/wine.sh"
 wine_env "$prefix"
 wine_prefix_prepare null >/dev/null
 wine_session_begin "$holder"
-"$root/tools/winerun" "$@"
+"$root/tools/gtestrun" "$@"
 status=$?
 wine_session_end
 exit "$status"

@@ -1,7 +1,8 @@
-// The release's installer and uninstaller, run silently as a user or a
-// packager would, into player folders of the test's own. The Wine prefix is
-// the release tests' own (run_in_prefix.sh): an install writes the list of
-// installed programs, which no other test may see.
+// The release's installer and uninstaller, run silently as a user, a script
+// or a deployment tool would, and once through the installer's own windows,
+// into player folders of the test's own. The Wine prefix is the release
+// tests' own (run_in_prefix.sh): an install writes the list of installed
+// programs, which no other test may see.
 //   QUINDLE_RELEASE_DIR  the host path of the packed release (release/out)
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 
 #include "player_host.h"
 #include "scoped.h"
+
+// After the platform's own headers, which it needs.
+#include <commctrl.h>
 
 namespace {
 
@@ -120,44 +124,108 @@ int EntriesNamed(const std::wstring& displayName) {
     return count;
 }
 
-// Runs a command line and waits for it and every process it starts (an
-// uninstaller runs on from a copy of itself and returns at once); the exit
-// code is the first process's.
-DWORD RunAndWait(std::wstring commandLine) {
-    ScopedHandle job(CreateJobObjectW(nullptr, nullptr));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!job || !CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                nullptr, &startup, &process)) {
-        ADD_FAILURE() << "cannot start: " << WideToAnsi(commandLine);
-        return 0xFFFFFFFF;
+// A program started into a job of its own, so that whatever it starts can be
+// waited for, and ended should a case give up on it.
+class Program {
+public:
+    explicit Program(std::wstring commandLine) : commandLine_(std::move(commandLine)) {
+        job_.reset(CreateJobObjectW(nullptr, nullptr));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        std::wstring line = commandLine_;
+        if (!job_ || !CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                     nullptr, &startup, &process)) {
+            ADD_FAILURE() << "cannot start: " << WideToAnsi(commandLine_);
+            return;
+        }
+        process_.reset(process.hProcess);
+        ScopedHandle thread(process.hThread);
+        AssignProcessToJobObject(job_.get(), process.hProcess);
+        ResumeThread(process.hThread);
+        id_ = process.dwProcessId;
     }
-    ScopedHandle processHandle(process.hProcess), thread(process.hThread);
-    AssignProcessToJobObject(job.get(), process.hProcess);
-    ResumeThread(process.hThread);
-    DWORD code = 0xFFFFFFFF;
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "still running after 60 s: " << WideToAnsi(commandLine);
-        TerminateJobObject(job.get(), 1);
+    ~Program() {
+        if (job_) TerminateJobObject(job_.get(), 1);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    DWORD Id() const { return id_; }
+    HANDLE Handle() const { return process_.get(); }
+    // The program's exit code; 0xFFFFFFFF when it did not end within 60 s.
+    DWORD WaitForExit() {
+        DWORD code = 0xFFFFFFFF;
+        if (!process_ || WaitForSingleObject(process_.get(), 60000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "still running after 60 s: " << WideToAnsi(commandLine_);
+            return code;
+        }
+        GetExitCodeProcess(process_.get(), &code);
         return code;
     }
-    GetExitCodeProcess(process.hProcess, &code);
-    for (int i = 0; i < 600; ++i) {
+    // Processes of the job that still run.
+    DWORD Running() const {
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-        QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting,
+        QueryInformationJobObject(job_.get(), JobObjectBasicAccountingInformation, &accounting,
                                   sizeof(accounting), nullptr);
-        if (accounting.ActiveProcesses == 0) return code;
-        Sleep(100);
+        return accounting.ActiveProcesses;
     }
-    ADD_FAILURE() << "a process it started still runs after 60 s: " << WideToAnsi(commandLine);
-    TerminateJobObject(job.get(), 1);
-    return code;
+    void WaitForTheRest() {
+        for (int i = 0; i < 600 && Running() > 0; ++i) Sleep(100);
+        if (Running() > 0) ADD_FAILURE() << "a process it started still runs after 60 s: " << WideToAnsi(commandLine_);
+    }
+
+private:
+    std::wstring commandLine_;
+    ScopedHandle job_, process_;
+    DWORD id_ = 0;
+};
+
+// What a command line did: its exit code, and whether a process it had
+// started still ran when it ended (as an uninstaller that goes on from a copy
+// of itself does).
+struct Outcome {
+    DWORD code;
+    bool leftRunning;
+};
+
+// Runs a command line and waits for it, then for every process it started.
+Outcome RunCommand(const std::wstring& commandLine) {
+    Program program(commandLine);
+    const DWORD code = program.WaitForExit();
+    const bool leftRunning = program.Running() > 0;
+    program.WaitForTheRest();
+    return {code, leftRunning};
 }
+
+DWORD RunAndWait(const std::wstring& commandLine) { return RunCommand(commandLine).code; }
+
+// A silent install; `switches` end with the folder's /D=.
+DWORD InstallWith(const std::wstring& switches) { return RunAndWait(L"\"" + InstallerPath() + L"\" /S " + switches); }
 
 DWORD Install(const std::wstring& folder) {
     // /D= comes last and takes the rest of the line, spaces included.
-    return RunAndWait(L"\"" + InstallerPath() + L"\" /S /D=" + folder);
+    return InstallWith(L"/D=" + folder);
+}
+
+// The quiet uninstall command the entry holds for an install into `player`,
+// whose Plugins folder stands after _?= as `escapedPlugins`.
+std::wstring QuietUninstallCommand(const std::wstring& player, const std::wstring& escapedPlugins) {
+    wchar_t system[MAX_PATH] = L"";
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring uninstaller = L"\"" + player + L"\\Plugins\\" + kUninstaller + L"\"";
+    return L"\"" + std::wstring(system) + L"\\cmd.exe\" /d /c start \"\" /wait " + uninstaller + L" /S _?=" +
+           escapedPlugins + L"& if not errorlevel 1 del " + uninstaller;
+}
+
+// The copies of an uninstaller in the temporary folder (~nsu*.tmp).
+std::vector<std::wstring> UninstallerCopies() {
+    wchar_t temp[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, temp);
+    std::vector<std::wstring> copies;
+    for (const std::wstring& name : EntriesIn(temp))
+        if (name.compare(0, 4, L"~nsu") == 0) copies.push_back(name);
+    return Sorted(copies);
 }
 
 class Installer : public testing::Test {
@@ -194,7 +262,7 @@ TEST_F(Installer, SilentInstallPutsThePluginUninstallerAndEntry) {
     EXPECT_EQ(EntryText(L"DisplayVersion"), FileVersionOf(ReleasePlugin()));
     EXPECT_EQ(EntryText(L"Publisher"), L"The Quindle developers");
     EXPECT_EQ(EntryText(L"UninstallString"), uninstall);
-    EXPECT_EQ(EntryText(L"QuietUninstallString"), uninstall + L" /S");
+    EXPECT_EQ(EntryText(L"QuietUninstallString"), QuietUninstallCommand(player_, plugins_));
     EXPECT_EQ(EntryText(L"InstallLocation"), player_);
     EXPECT_EQ(EntryText(L"DisplayIcon"), Plugin() + L",0");
     EXPECT_EQ(EntryNumber(L"EstimatedSize"), (FileSize(Plugin()) + FileSize(Uninstaller()) + 1023) / 1024);
@@ -248,7 +316,7 @@ TEST_F(Installer, LeavesAPluginThePlayerHasLoaded) {
         ASSERT_TRUE(loaded);
 
         EXPECT_EQ(Install(player_), kGaveUp);
-        EXPECT_EQ(RunAndWait(L"\"" + Uninstaller() + L"\" /S _?=" + plugins_), kGaveUp);
+        EXPECT_EQ(RunAndWait(EntryText(L"QuietUninstallString")), kGaveUp);
     }
     EXPECT_EQ(Sorted(EntriesIn(plugins_)), Sorted({L"gen_quindle.dll", kUninstaller}));
     EXPECT_TRUE(SameTime(before, LastWriteTime(Plugin())));
@@ -264,35 +332,58 @@ TEST_F(Installer, InstallingAgainKeepsOneEntry) {
     EXPECT_EQ(EntryText(L"InstallLocation"), player_);
 }
 
-TEST_F(Installer, SilentUninstallRemovesWhatItInstalledAndKeepsTheSettings) {
-    ASSERT_EQ(Install(player_), 0u);
-    // The player's settings directory can be its install folder.
-    const std::string settings = "[gen_quindle_config]\r\nEnableQuindle=1\r\nTimerValue=10\r\n";
-    ASSERT_TRUE(WriteFileBytes(plugins_ + L"\\gen_quindle.ini", settings));
-    ASSERT_TRUE(WriteFileBytes(plugins_ + L"\\gen_other.dll", "another plug-in"));
+TEST_F(Installer, QuietUninstallWaitsRemovesWhatItInstalledAndKeepsTheSettings) {
+    // The second folder holds the characters a file name can have that the
+    // command prompt reads as its own outside quotes, and the parentheses of
+    // "Program Files (x86)".
+    const struct {
+        std::wstring name, escapedName;
+    } players[] = {{L"Plain Player", L"Plain Player"},
+                   {L"Tom & Jerry ^ Player (x86)", L"Tom ^& Jerry ^^ Player (x86)"}};
+    for (const auto& player : players) {
+        SCOPED_TRACE(WideToAnsi(player.name));
+        const std::wstring folder = folder_ / player.name, plugins = folder + L"\\Plugins";
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(plugins.c_str(), nullptr));
+        ASSERT_EQ(Install(folder), 0u);
+        EXPECT_EQ(EntryText(L"QuietUninstallString"),
+                  QuietUninstallCommand(folder, (folder_ / player.escapedName) + L"\\Plugins"));
+        // The player's settings directory can be its install folder.
+        const std::string settings = "[gen_quindle_config]\r\nEnableQuindle=1\r\nTimerValue=10\r\n";
+        ASSERT_TRUE(WriteFileBytes(plugins + L"\\gen_quindle.ini", settings));
+        ASSERT_TRUE(WriteFileBytes(plugins + L"\\gen_other.dll", "another plug-in"));
+        const std::vector<std::wstring> copiesBefore = UninstallerCopies();
 
-    // As the list of installed programs runs it.
-    EXPECT_EQ(RunAndWait(EntryText(L"QuietUninstallString")), 0u);
+        // As a deployment tool runs it from the list of installed programs.
+        const Outcome outcome = RunCommand(EntryText(L"QuietUninstallString"));
 
-    EXPECT_EQ(Sorted(EntriesIn(plugins_)), Sorted({L"gen_other.dll", L"gen_quindle.ini"}));
-    EXPECT_EQ(Bytes(plugins_ + L"\\gen_quindle.ini"), settings);
-    EXPECT_FALSE(EntryExists());
+        EXPECT_EQ(outcome.code, 0u);
+        EXPECT_FALSE(outcome.leftRunning) << "the command returned before the uninstall was done";
+        EXPECT_EQ(Sorted(EntriesIn(plugins)), Sorted({L"gen_other.dll", L"gen_quindle.ini"}));
+        EXPECT_EQ(Bytes(plugins + L"\\gen_quindle.ini"), settings);
+        EXPECT_FALSE(EntryExists());
+        EXPECT_EQ(UninstallerCopies(), copiesBefore) << "a copy of the uninstaller is left in the temporary folder";
+    }
 }
 
-TEST_F(Installer, UninstallLeavesAHeldPluginAndEverythingElse) {
+TEST_F(Installer, QuietUninstallOfAHeldPluginSaysSoAndLeavesEverything) {
     ASSERT_EQ(Install(player_), 0u);
+    Outcome outcome{};
     {
         ScopedHandle holder(ScopedFileHandle(
             CreateFileW(Plugin().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)));
         ASSERT_TRUE(holder);
-        // _?= keeps the uninstaller in place, so that its exit code is its own.
-        EXPECT_EQ(RunAndWait(L"\"" + Uninstaller() + L"\" /S _?=" + plugins_), kGaveUp);
+        outcome = RunCommand(EntryText(L"QuietUninstallString"));
     }
+    EXPECT_EQ(outcome.code, kGaveUp);
+    EXPECT_FALSE(outcome.leftRunning);
     EXPECT_EQ(Sorted(EntriesIn(plugins_)), Sorted({L"gen_quindle.dll", kUninstaller}));
     EXPECT_TRUE(Bytes(Plugin()) == Bytes(ReleasePlugin()));
     EXPECT_TRUE(EntryExists());
 }
 
+// The uninstaller alone returns at once and goes on from a copy of itself:
+// RunAndWait waits for that copy too.
 TEST_F(Installer, UninstallingAnOlderCopyKeepsTheEntryOfTheNewerOne) {
     const std::wstring other = folder_ / L"Other Player";
     ASSERT_TRUE(CreateDirectoryW(other.c_str(), nullptr));
@@ -305,6 +396,252 @@ TEST_F(Installer, UninstallingAnOlderCopyKeepsTheEntryOfTheNewerOne) {
     EXPECT_EQ(EntriesIn(plugins_), std::vector<std::wstring>{});
     EXPECT_EQ(EntryText(L"InstallLocation"), other);
     EXPECT_TRUE(PathExists(other + L"\\Plugins\\gen_quindle.dll"));
+}
+
+// The folder of a silent install as a user or a tool may write it: taken as
+// given, or refused with exit code 2. A refused one leaves nothing anywhere,
+// and none lands in the proposed folder, made here to hold Plugins as a
+// player's folder does.
+struct FolderForm {
+    const char* name;
+    std::wstring (*switchFor)(const std::wstring& folder);
+    DWORD code;
+};
+
+void PrintTo(const FolderForm& form, std::ostream* out) { *out << form.name; }
+
+class InstallerFolderForm : public Installer, public testing::WithParamInterface<FolderForm> {
+protected:
+    void SetUp() override {
+        Installer::SetUp();
+        wchar_t programFiles[MAX_PATH] = L"";
+        ASSERT_NE(GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH), 0u);
+        proposed_ = std::wstring(programFiles) + L"\\Winamp";
+        // The prefix is the tests' own: a folder left by a run that was cut short goes.
+        RemoveTree(proposed_);
+        ASSERT_TRUE(CreateDirectoryW(proposed_.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW((proposed_ + L"\\Plugins").c_str(), nullptr));
+    }
+    void TearDown() override {
+        if (!proposed_.empty()) RemoveTree(proposed_);
+    }
+    std::wstring proposed_;
+};
+
+TEST_P(InstallerFolderForm, IsTakenAsGivenOrRefused) {
+    const FolderForm& form = GetParam();
+
+    EXPECT_EQ(InstallWith(form.switchFor(player_)), form.code);
+
+    EXPECT_EQ(EntriesIn(proposed_ + L"\\Plugins"), std::vector<std::wstring>{});
+    if (form.code == 0) {
+        EXPECT_EQ(Sorted(EntriesIn(plugins_)), Sorted({L"gen_quindle.dll", kUninstaller}));
+        EXPECT_EQ(EntryText(L"InstallLocation"), player_);
+        EXPECT_EQ(EntryText(L"UninstallString"), L"\"" + Uninstaller() + L"\"");
+    } else {
+        EXPECT_EQ(EntriesIn(plugins_), std::vector<std::wstring>{});
+        EXPECT_FALSE(EntryExists());
+    }
+}
+
+const FolderForm kFolderForms[] = {
+    {"Unquoted", [](const std::wstring& f) { return L"/D=" + f; }, 0},
+    {"QuotedFolder", [](const std::wstring& f) { return L"/D=\"" + f + L"\""; }, 0},
+    // As most tools quote an argument that holds a space.
+    {"QuotedSwitch", [](const std::wstring& f) { return L"\"/D=" + f + L"\""; }, 0},
+    {"LowerCaseClosingBackslashAndBlanks", [](const std::wstring& f) { return L"/d=\"" + f + L"\\\\\"  "; }, 0},
+    {"QuoteNotClosed", [](const std::wstring& f) { return L"/D=\"" + f; }, kGaveUp},
+    {"QuoteWithin", [](const std::wstring& f) { return L"/D=\"" + f + L"\"\\Plugins"; }, kGaveUp},
+    {"RelativeFolder", [](const std::wstring&) { return std::wstring(L"/D=Winamp Player"); }, kGaveUp},
+    {"NoFolder", [](const std::wstring&) { return std::wstring(L"/D="); }, kGaveUp},
+};
+INSTANTIATE_TEST_SUITE_P(Switch, InstallerFolderForm, testing::ValuesIn(kFolderForms),
+                         [](const testing::TestParamInfo<FolderForm>& info) { return std::string(info.param.name); });
+
+// The installer's windows, driven as a user drives them: the buttons pressed,
+// the folder typed, keys given to the folder tree.
+struct WindowSearch {
+    DWORD process;
+    bool (*fits)(HWND);
+    HWND found;
+};
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[1024] = L"";
+    SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+struct ControlSearch {
+    const wchar_t* className;
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK TakeControlThatFits(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<ControlSearch*>(data);
+    if ((search->id != 0 && GetDlgCtrlID(child) != search->id) || ClassOf(child) != search->className ||
+        !IsWindowVisible(child))
+        return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
+// A shown control among the window's descendants, by class and id (0: any).
+HWND ControlOf(HWND window, const wchar_t* className, int id) {
+    ControlSearch search{className, id, nullptr};
+    EnumChildWindows(window, TakeControlThatFits, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL CALLBACK TakeWindowThatFits(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->process || !IsWindowVisible(window) || !search->fits(window)) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A shown top-level window of the process that fits, waited for up to 20 s.
+HWND WaitForWindow(DWORD process, bool (*fits)(HWND)) {
+    for (int i = 0; i < 200; ++i) {
+        WindowSearch search{process, fits, nullptr};
+        EnumWindows(TakeWindowThatFits, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+// A control of the window, waited for up to 20 s (a page comes up after its button).
+HWND WaitForControl(HWND window, const wchar_t* className, int id) {
+    for (int i = 0; i < 200; ++i) {
+        if (HWND control = ControlOf(window, className, id)) return control;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+// The installer's own controls: the page buttons at the foot of its window,
+// the folder field and Browse on the folder page.
+constexpr int kNextButton = 1, kCancelButton = 2, kFolderField = 1019, kBrowseButton = 1001;
+
+// The text of a tree item in another process, read through memory lent
+// there for the message.
+std::wstring TreeItemText(HANDLE process, HWND tree, HTREEITEM item) {
+    struct Remote {
+        TVITEMW item;
+        wchar_t text[MAX_PATH];
+    };
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(Remote), MEM_COMMIT, PAGE_READWRITE);
+    if (!remote) return L"<no memory>";
+    Remote local{};
+    local.item.mask = TVIF_TEXT;
+    local.item.hItem = item;
+    local.item.pszText = static_cast<Remote*>(remote)->text;
+    local.item.cchTextMax = MAX_PATH;
+    std::wstring text = L"<unreadable>";
+    if (WriteProcessMemory(process, remote, &local, sizeof(local), nullptr) &&
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)) &&
+        ReadProcessMemory(process, remote, &local, sizeof(local), nullptr))
+        text = local.text;
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return text;
+}
+
+HTREEITEM Selected(HWND tree) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+// The names of the selected item and its parent, as the tree shows them.
+std::wstring SelectedAndParent(HANDLE process, HWND tree) {
+    const HTREEITEM selected = Selected(tree);
+    const auto parent = reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(selected)));
+    return TreeItemText(process, tree, parent) + L"\\" + TreeItemText(process, tree, selected);
+}
+
+// A folder made for a case and removed with its contents after it.
+struct OwnFolder {
+    explicit OwnFolder(std::wstring p) : path(std::move(p)) { CreateDirectoryW(path.c_str(), nullptr); }
+    ~OwnFolder() { RemoveTree(path); }
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+    std::wstring path;
+};
+
+TEST_F(Installer, BrowseGivesTheFolderChosenAndInstallPutsThePluginThere) {
+    // A player folder at the top of the drive: the platform's folder tree
+    // under the temporary folder (inside the user's profile) does not always
+    // open at the folder given.
+    const OwnFolder root(L"C:\\quindle-browse-" + std::to_wstring(GetCurrentProcessId()));
+    const std::wstring player = root.path + L"\\Player", plugins = player + L"\\Plugins";
+    ASSERT_TRUE(CreateDirectoryW(player.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(plugins.c_str(), nullptr));
+
+    Program setup(L"\"" + InstallerPath() + L"\"");
+    // The setup window holds the page buttons; the folder dialog, a tree.
+    const HWND window =
+        WaitForWindow(setup.Id(), [](HWND w) { return ControlOf(w, L"Button", kCancelButton) != nullptr; });
+    ASSERT_TRUE(window) << "no setup window";
+    // The license page: Next.
+    PostMessageW(ControlOf(window, L"Button", kNextButton), BM_CLICK, 0, 0);
+    const HWND field = WaitForControl(window, L"Edit", kFolderField);
+    ASSERT_TRUE(field) << "no folder page";
+
+    // The user is in the player's Plugins folder, opens Browse, goes up one
+    // level in the tree, to the player's folder, and presses OK.
+    // Once the page has shown its proposed folder.
+    for (int i = 0; i < 100 && TextOf(field).empty(); ++i) Sleep(100);
+    ASSERT_FALSE(TextOf(field).empty());
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(plugins.c_str()));
+    // Under Wine the folder dialog now and then opens at the desktop instead
+    // of the folder in the field; the user closes it and tries again.
+    HWND browse = nullptr, tree = nullptr;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        PostMessageW(ControlOf(window, L"Button", kBrowseButton), BM_CLICK, 0, 0);
+        browse = WaitForWindow(setup.Id(), [](HWND w) { return ControlOf(w, L"SysTreeView32", 0) != nullptr; });
+        ASSERT_TRUE(browse) << "no folder dialog";
+        tree = ControlOf(browse, L"SysTreeView32", 0);
+        for (int i = 0; i < 30 && SelectedAndParent(setup.Handle(), tree) != L"Player\\Plugins"; ++i) Sleep(100);
+        if (SelectedAndParent(setup.Handle(), tree) == L"Player\\Plugins") break;
+        PostMessageW(ControlOf(browse, L"Button", IDCANCEL), BM_CLICK, 0, 0);
+        for (int i = 0; i < 100 && IsWindow(browse); ++i) Sleep(100);
+    }
+    ASSERT_EQ(WideToAnsi(SelectedAndParent(setup.Handle(), tree)), "Player\\Plugins");
+    PostMessageW(tree, WM_KEYDOWN, VK_LEFT, 0);
+    PostMessageW(tree, WM_KEYUP, VK_LEFT, 0);
+    for (int i = 0; i < 100 && SelectedAndParent(setup.Handle(), tree) == L"Player\\Plugins"; ++i) Sleep(100);
+    ASSERT_EQ(WideToAnsi(TreeItemText(setup.Handle(), tree, Selected(tree))), "Player");
+    PostMessageW(ControlOf(browse, L"Button", IDOK), BM_CLICK, 0, 0);
+    for (int i = 0; i < 100 && IsWindow(browse); ++i) Sleep(100);
+    ASSERT_FALSE(IsWindow(browse)) << "the folder dialog stays open";
+
+    // The page shows a folder with a closing backslash, which the install drops.
+    ASSERT_EQ(WideToAnsi(TextOf(field)), WideToAnsi(player + L"\\"));
+
+    // Install, then Close once Cancel has gone grey and Close can be pressed.
+    const HWND next = ControlOf(window, L"Button", kNextButton), cancel = ControlOf(window, L"Button", kCancelButton);
+    PostMessageW(next, BM_CLICK, 0, 0);
+    bool done = false;
+    for (int i = 0; i < 300 && !done; ++i) {
+        Sleep(100);
+        done = PathExists(plugins + L"\\" + kUninstaller) && !IsWindowEnabled(cancel) && IsWindowEnabled(next);
+    }
+    ASSERT_TRUE(done) << "the install did not finish";
+    PostMessageW(next, BM_CLICK, 0, 0);
+    EXPECT_EQ(setup.WaitForExit(), 0u);
+
+    EXPECT_EQ(Sorted(EntriesIn(plugins)), Sorted({L"gen_quindle.dll", kUninstaller}));
+    EXPECT_EQ(EntryText(L"InstallLocation"), player);
+    EXPECT_EQ(EntryText(L"UninstallString"), L"\"" + plugins + L"\\" + kUninstaller + L"\"");
 }
 
 }  // namespace

@@ -24,6 +24,16 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 const TText kEmpty;
 
+// More arguments than FormatText takes, in a brace list: 1024 copies of `v`.
+// Written past its 16-word block, they would run over the routine's whole
+// frame (that block and its 1025-character buffer, about 2 KB) into what it
+// returns through; a handful would only land in its own buffer, unseen.
+#define ARGS4(v) v, v, v, v
+#define ARGS64(v) ARGS4(v), ARGS4(v), ARGS4(v), ARGS4(v), ARGS4(v), ARGS4(v), ARGS4(v), ARGS4(v), \
+    ARGS4(v), ARGS4(v), ARGS4(v), ARGS4(v), ARGS4(v), ARGS4(v), ARGS4(v), ARGS4(v)
+#define ARGS1024(v) ARGS64(v), ARGS64(v), ARGS64(v), ARGS64(v), ARGS64(v), ARGS64(v), ARGS64(v), ARGS64(v), \
+    ARGS64(v), ARGS64(v), ARGS64(v), ARGS64(v), ARGS64(v), ARGS64(v), ARGS64(v), ARGS64(v)
+
 const FormatCase kFormatCases[] = {
     {"PercentReadOut", [] { return FormatText(L"%d%%", {57}); }, L"57%"},
     {"SettingsPath", [] { return FormatText(L"%s\\Plugins\\%s", {TText(L"C:\\Player"), TText(L"gen_quindle.ini")}); },
@@ -47,6 +57,13 @@ const FormatCase kFormatCases[] = {
      [] {
          return FormatText(L"%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d",
                            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+     },
+     L"0123456789101112131415"},
+    // The first sixteen are used; the rest are dropped, not written anywhere.
+    {"ExtraArgumentsDropped",
+     [] {
+         return FormatText(L"%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d",
+                           {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, ARGS1024(7)});
      },
      L"0123456789101112131415"},
     {"NonAsciiText", [] { return FormatText(L"<%s>", {TText(L"M\u00FCsik \u2713")}); }, L"<M\u00FCsik \u2713>"},

@@ -10,7 +10,7 @@ const char* TemplateFieldName(TTemplateField field) {
     case tfStyle: case tfItemStyle: return "style";
     case tfCount: return "control count";
     case tfPosition: case tfItemPosition: return "position";
-    case tfSize: return "size";
+    case tfSize: case tfItemSize: return "size";
     case tfMenu: return "menu";
     case tfClass: case tfItemClass: return "class";
     case tfCaption: return "caption";

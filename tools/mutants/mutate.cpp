@@ -11,13 +11,6 @@ uint64_t TRandom::Next() {
 
 uint32_t TRandom::Below(uint32_t bound) { return bound ? static_cast<uint32_t>(Next() % bound) : 0; }
 
-uint32_t ReadField(const std::string& bytes, size_t offset, int width) {
-    uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | (offset + i < bytes.size() ? static_cast<uint8_t>(bytes[offset + i]) : 0);
-    return value;
-}
-
 void WriteField(std::string& bytes, size_t offset, int width, uint32_t value) {
     for (int i = 0; i < width && offset + i < bytes.size(); ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
 }
@@ -41,30 +34,31 @@ std::string Hex(uint64_t value) {
 // noting every field and entry.
 void WalkDirectory(const std::string& m, TModuleLayout& layout, size_t root, uint32_t rootRva, size_t offset,
                    int level, uint32_t type, uint32_t name) {
+    const TByteView view = ViewOf(m);
     const size_t at = root + offset;
-    if (level > 2 || at + 16 > m.size()) return;
-    layout.directoryFields.push_back({at + 12, 2});
-    layout.directoryFields.push_back({at + 14, 2});
-    const uint32_t count = ReadField(m, at + 12, 2) + ReadField(m, at + 14, 2);
+    if (level > 2 || at + kDirectoryHeaderSize > m.size()) return;
+    layout.directoryFields.push_back({at + kDirectoryNamedCount, 2});
+    layout.directoryFields.push_back({at + kDirectoryIdCount, 2});
+    const uint32_t count = Read16(view, at + kDirectoryNamedCount) + Read16(view, at + kDirectoryIdCount);
     if (layout.entriesByLevel.size() <= static_cast<size_t>(level)) layout.entriesByLevel.resize(level + 1);
-    for (uint32_t k = 0; k < count && at + 16 + 8 * (k + 1) <= m.size(); ++k) {
-        const size_t entry = at + 16 + 8 * k;
+    for (uint32_t k = 0; k < count && at + kDirectoryHeaderSize + kDirectoryEntrySize * (k + 1) <= m.size(); ++k) {
+        const size_t entry = at + kDirectoryHeaderSize + kDirectoryEntrySize * k;
         layout.entriesByLevel[level].push_back(entry);
-        layout.directoryFields.push_back({entry, 4});
-        layout.directoryFields.push_back({entry + 4, 4});
-        const uint32_t id = ReadField(m, entry, 4);
-        const uint32_t target = ReadField(m, entry + 4, 4);
-        if (target & 0x80000000u) {
-            WalkDirectory(m, layout, root, rootRva, target & 0x7FFFFFFFu, level + 1, level == 0 ? id : type,
+        layout.directoryFields.push_back({entry + kEntryName, 4});
+        layout.directoryFields.push_back({entry + kEntryTarget, 4});
+        const uint32_t id = Read32(view, entry + kEntryName);
+        const uint32_t target = Read32(view, entry + kEntryTarget);
+        if (target & kEntryHighBit) {
+            WalkDirectory(m, layout, root, rootRva, target & ~kEntryHighBit, level + 1, level == 0 ? id : type,
                           level == 1 ? id : name);
             continue;
         }
         const size_t data = root + target;
-        if (data + 16 > m.size()) continue;
-        layout.directoryFields.push_back({data, 4});
-        layout.directoryFields.push_back({data + 4, 4});
-        const size_t start = root + (ReadField(m, data, 4) - rootRva);
-        const size_t size = ReadField(m, data + 4, 4);
+        if (data + kDataEntrySize > m.size()) continue;
+        layout.directoryFields.push_back({data + kDataEntryAddress, 4});
+        layout.directoryFields.push_back({data + kDataEntryLength, 4});
+        const size_t start = root + (Read32(view, data + kDataEntryAddress) - rootRva);
+        const size_t size = Read32(view, data + kDataEntryLength);
         if (name == 1 && type == 5) {
             layout.dialogOffset = start;
             layout.dialogSize = size;
@@ -88,7 +82,7 @@ uint32_t BoundaryValue(TRandom& random, uint32_t old, size_t size) {
 }
 
 std::string SetField(std::string& bytes, TRandom& random, const TField& field) {
-    const uint32_t old = ReadField(bytes, field.offset, field.width);
+    const uint32_t old = ReadBytes(ViewOf(bytes), field.offset, field.width);
     uint32_t value = BoundaryValue(random, old, bytes.size());
     if (field.width == 2) value &= 0xFFFF;
     WriteField(bytes, field.offset, field.width, value);
@@ -122,23 +116,34 @@ std::string Scramble(std::string& bytes, TRandom& random, size_t start, size_t s
 bool FindLayout(const std::string& m, TModuleLayout& layout) {
     layout = TModuleLayout{};
     if (m.size() < 0x40) return false;
-    const size_t nt = ReadField(m, 0x3C, 4);
-    if (nt + 24 + 96 + 24 > m.size()) return false;
-    const size_t optional = nt + 24;
-    const size_t sections = optional + ReadField(m, nt + 20, 2);
-    const uint32_t count = ReadField(m, nt + 6, 2);
-    const size_t directory = optional + 96 + 2 * 8;
-    layout.headerFields = {{0, 2},           {0x3C, 4},          {nt, 4},           {nt + 6, 2},
-                           {nt + 20, 2},     {optional, 2},      {optional + 56, 4}, {optional + 60, 4},
-                           {optional + 92, 4}, {directory, 4},   {directory + 4, 4}};
-    const uint32_t resourceRva = ReadField(m, directory, 4);
+    const TByteView view = ViewOf(m);
+    const size_t nt = Read32(view, kDosNewHeader);
+    if (nt + kNtOptionalHeader + kOptional32Directories + 3 * kDataDirectorySize > m.size()) return false;
+    const size_t optional = nt + kNtOptionalHeader;
+    const size_t sections = optional + Read16(view, nt + kNtOptionalSize);
+    const uint32_t count = Read16(view, nt + kNtSectionCount);
+    const size_t directory = optional + kOptional32Directories + kResourceDataDirectory * kDataDirectorySize;
+    constexpr uint32_t kSizeOfImage = 56;
+    layout.headerFields = {{kDosMagic, 2},
+                           {kDosNewHeader, 4},
+                           {nt + kNtSignature, 4},
+                           {nt + kNtSectionCount, 2},
+                           {nt + kNtOptionalSize, 2},
+                           {optional + kOptionalMagic, 2},
+                           {optional + kSizeOfImage, 4},
+                           {optional + kOptionalHeadersSize, 4},
+                           {optional + kOptional32Directories - kOptionalDirectoryCount, 4},
+                           {directory + kDataDirectoryAddress, 4},
+                           {directory + kDataDirectoryLength, 4}};
+    const uint32_t resourceRva = Read32(view, directory + kDataDirectoryAddress);
     size_t root = 0;
-    for (uint32_t i = 0; i < count && sections + 40 * (i + 1) <= m.size(); ++i) {
-        const size_t header = sections + 40 * i;
-        for (size_t field : {8, 12, 16, 20, 36}) layout.sectionFields.push_back({header + field, 4});
-        const uint32_t rva = ReadField(m, header + 12, 4);
-        const uint32_t rawSize = ReadField(m, header + 16, 4);
-        const uint32_t rawStart = ReadField(m, header + 20, 4);
+    for (uint32_t i = 0; i < count && sections + kSectionHeaderSize * (i + 1) <= m.size(); ++i) {
+        const size_t header = sections + kSectionHeaderSize * i;
+        for (size_t field : {kSectionVirtualSize, kSectionAddress, kSectionRawSize, kSectionRawStart, kSectionFlags})
+            layout.sectionFields.push_back({header + field, 4});
+        const uint32_t rva = Read32(view, header + kSectionAddress);
+        const uint32_t rawSize = Read32(view, header + kSectionRawSize);
+        const uint32_t rawStart = Read32(view, header + kSectionRawStart);
         if (resourceRva >= rva && resourceRva - rva < rawSize) {
             root = rawStart + (resourceRva - rva);
             layout.resourceStart = rawStart;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "module_bytes.h"
+
 enum TMutationKind {
     mkFlipBits,        // a few bits anywhere
     mkRandomRange,     // a run of random bytes anywhere
@@ -60,6 +62,9 @@ struct TRandom {
     uint32_t Below(uint32_t bound);  // 0 to bound - 1
 };
 
-// Little-endian fields of a byte string.
-uint32_t ReadField(const std::string& bytes, size_t offset, int width);
+// A byte string seen through the readers' own view (module_bytes.h), whose
+// reads check their bounds; and a little-endian field written in place.
+inline TByteView ViewOf(const std::string& bytes) {
+    return TByteView{reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())};
+}
 void WriteField(std::string& bytes, size_t offset, int width, uint32_t value);

@@ -6,8 +6,9 @@
 // translation or our own dialog shown.
 //   quindle_soak [DLL] [--starts N] [--dialogs N] [--cycles N] [--seconds S]
 //                [--mutants N] [--mutants-seed S] [--mutant NUMBER]
-//                [--mutant-workers N] [--translation FILE]...
-// --mutant NUMBER runs that one mutant only, as a finding's replay line does.
+//                [--mutant-workers N] [--mutant-hang-seconds S] [--translation FILE]...
+// --mutant NUMBER runs that one mutant only, as a finding's replay line does;
+// a worker that does not move on for S seconds (20) hangs.
 // Exit code 0 when every check held.
 #include <windows.h>
 #include <psapi.h>
@@ -342,6 +343,8 @@ int wmain(int argc, wchar_t** argv) {
             mutants.first = _wcstoui64(argv[++i], nullptr, 10);
             mutants.count = 1;
         } else if (arg == L"--mutant-workers" && hasValue) mutants.workers = _wtoi(argv[++i]);
+        else if (arg == L"--mutant-hang-seconds" && hasValue)
+            mutants.hangSeconds = static_cast<uint32_t>(std::max(1, _wtoi(argv[++i])));
         else if (arg == L"--translation" && hasValue) mutants.translations.push_back(argv[++i]);
         else if (arg == L"--mutant-worker" && i + 2 < argc) {
             workerShared = static_cast<uintptr_t>(_wcstoui64(argv[++i], nullptr, 10));
@@ -350,7 +353,7 @@ int wmain(int argc, wchar_t** argv) {
         else {
             std::printf("Usage: quindle_soak [DLL] [--starts N] [--dialogs N] [--cycles N] [--seconds S]\n"
                         "       [--mutants N] [--mutants-seed S] [--mutant NUMBER] [--mutant-workers N]\n"
-                        "       [--translation FILE]...\n");
+                        "       [--mutant-hang-seconds S] [--translation FILE]...\n");
             return 2;
         }
     }

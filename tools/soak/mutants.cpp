@@ -13,9 +13,6 @@
 namespace {
 
 constexpr int kMaxWorkers = 32;
-// A mutant takes a few tens of milliseconds; one that has not moved on after
-// this long hangs.
-constexpr DWORD kHangMs = 20000;
 
 enum TPhase : LONG { phIdle, phInit, phConfig, phQuit };
 const char* const kPhaseNames[] = {"start", "init", "config", "quit"};
@@ -296,7 +293,7 @@ int SoakMutants(const TMutantOptions& options) {
             if (state.beat != worker.lastBeat) {
                 worker.lastBeat = state.beat;
                 worker.lastBeatTick = now;
-            } else if (!worker.killed && now - worker.lastBeatTick > kHangMs) {
+            } else if (!worker.killed && now - worker.lastBeatTick > options.hangSeconds * 1000u) {
                 worker.killed = true;
                 TerminateProcess(worker.process, 0xDEAD);
             }

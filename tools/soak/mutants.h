@@ -14,6 +14,9 @@ struct TMutantOptions {
     uint64_t first = 0;  // the number of the first mutant
     int count = 0;
     int workers = 0;     // 0: two per processor the process may use, at most 8
+    // A mutant takes a few tens of milliseconds; a worker that has not moved
+    // on after this long hangs, and is ended.
+    uint32_t hangSeconds = 20;
 };
 
 // The translations the build made (lang/<code>/gen_quindle.lng beside bin/).

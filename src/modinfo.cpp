@@ -282,6 +282,11 @@ void FileBuildDateText(const TText& fileName, HMODULE strings, TText& text) noex
     if (!file) return;
     FILETIME lastWrite;
     if (!GetFileTime(file.get(), nullptr, nullptr, &lastWrite)) return;
+    BuildDateText(lastWrite, strings, text);
+}
+
+void BuildDateText(const FILETIME& lastWrite, HMODULE strings, TText& text) noexcept {
+    text = TText();
     SYSTEMTIME utc;
     if (!FileTimeToSystemTime(&lastWrite, &utc)) return;
     // The bias of the period the clock is in now is dropped, so a time is

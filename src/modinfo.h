@@ -52,3 +52,6 @@ bool SameDirectives(const TText& format, const TText& reference) noexcept;
 void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept;
 // The build-date line of the file, formatted by entry 2 of `strings`.
 void FileBuildDateText(const TText& fileName, HMODULE strings, TText& text) noexcept;
+// The same for a last-write time (UTC); the translators' checker dates a
+// line by the release's time stamp when it has no plug-in file at hand.
+void BuildDateText(const FILETIME& lastWrite, HMODULE strings, TText& text) noexcept;

@@ -154,6 +154,7 @@ TEST(PreferencesTemplate, ControlsInOrder) {
 TEST(PreferencesTemplate, FollowsTheRulesForTranslations) {
     const DialogRecords t = OwnTemplate();
     EXPECT_EQ(CheckTranslatedTemplate(t, t), std::vector<TemplateProblem>{});
+    EXPECT_EQ(CheckTranslatedLayout(t, t), std::vector<TemplateProblem>{});
 }
 
 // The dialog the platform builds from the template holds the controls the
@@ -259,12 +260,24 @@ TEST(TemplateChecker, NamesEachBrokenRule) {
         {"an up-down away from its buddy",
          [](DialogRecords& t) { MoveAfter(t, IDC_SECOND_SPIN, IDC_FROM_RANDOM); },
          {{F::awayFromBuddy, IDC_SECOND_SPIN, IDC_SECOND_EDIT, 22}}},
+        // A WS_GROUP added or left out is one problem, of the control that
+        // carries or lacks it, however many controls it moves.
         {"a radio button starting a group",
          [](DialogRecords& t) { Item(t, IDC_FROM_SECOND)->style |= WS_GROUP; },
-         {{F::outsideGroup, IDC_FROM_SECOND, IDC_ENABLE, 19},
-          {F::outsideGroup, IDC_SECOND_EDIT, IDC_ENABLE, 20},
-          {F::outsideGroup, IDC_SECOND_SPIN, IDC_ENABLE, 21},
-          {F::outsideGroup, IDC_FROM_RANDOM, IDC_ENABLE, 22}}},
+         {{F::addedGroupStart, IDC_FROM_SECOND, IDC_ENABLE, 19}}},
+        {"two radio buttons starting groups",
+         [](DialogRecords& t) {
+             Item(t, IDC_FROM_SECOND)->style |= WS_GROUP;
+             Item(t, IDC_FROM_RANDOM)->style |= WS_GROUP;
+         },
+         {{F::addedGroupStart, IDC_FROM_SECOND, IDC_ENABLE, 19},
+          {F::addedGroupStart, IDC_FROM_RANDOM, IDC_ENABLE, 22}}},
+        {"the label over the start rules starting a group",
+         [](DialogRecords& t) { t.items[15].style |= WS_GROUP; },
+         {{F::addedGroupStart, IDC_STATIC, IDC_ENABLE, 15}}},
+        {"a control moved among the buttons",
+         [](DialogRecords& t) { MoveAfter(t, IDC_HOTKEY, IDOK); },
+         {{F::outsideGroup, IDC_HOTKEY, IDC_ENABLE, 24, 22}}},
         {"the etched line's group start moved onto the enable box",
          [](DialogRecords& t) {
              t.items[4].style &= ~WS_GROUP;
@@ -273,7 +286,17 @@ TEST(TemplateChecker, NamesEachBrokenRule) {
          {}},
         {"the lower etched line without WS_GROUP",
          [](DialogRecords& t) { t.items[23].style &= ~WS_GROUP; },
-         {{F::insideOtherGroup, IDOK, IDC_ENABLE, 24}}},
+         {{F::missingGroupStart, IDC_STATIC, IDOK, 23}}},
+        {"both etched lines without WS_GROUP",
+         [](DialogRecords& t) {
+             t.items[4].style &= ~WS_GROUP;
+             t.items[23].style &= ~WS_GROUP;
+         },
+         {{F::missingGroupStart, IDC_STATIC, IDC_ENABLE, 4}, {F::missingGroupStart, IDC_STATIC, IDOK, 23}}},
+        // Nothing left to name: the buttons themselves join the group.
+        {"the lower etched line removed",
+         [](DialogRecords& t) { t.items.erase(t.items.begin() + 23); },
+         {{F::insideOtherGroup, IDOK, IDC_ENABLE, 23}}},
         {"a fourth radio button in the group",
          [](DialogRecords& t) {
              TTemplateItem extra = *Item(t, IDC_FROM_RANDOM);
@@ -301,6 +324,97 @@ TEST(TemplateChecker, NamesEachBrokenRule) {
         DialogRecords changed = own;
         c.change(changed);
         EXPECT_EQ(CheckTranslatedTemplate(own, changed), c.problems);
+    }
+}
+
+// The unnumbered controls share one id: they are paired by their order.
+TEST(TemplateChecker, PairsControlsWithTheOwnByOrder) {
+    const DialogRecords own = OwnTemplate();
+    std::vector<int> same(own.items.size());
+    for (size_t i = 0; i < same.size(); ++i) same[i] = static_cast<int>(i);
+    EXPECT_EQ(CounterpartsIn(own, own), same);
+
+    DialogRecords changed = own;
+    changed.items.erase(changed.items.begin() + 13);  // the "seconds" label
+    MoveAfter(changed, IDC_SECOND_SPIN, IDC_FROM_RANDOM);
+    TTemplateItem extra = changed.items[14];  // the label over the start rules, once more
+    changed.items.push_back(extra);
+    const std::vector<int> counterparts = CounterpartsIn(own, changed);
+    ASSERT_EQ(counterparts.size(), 26u);
+    EXPECT_EQ(counterparts[12], 12);  // IDC_TIMER_SPIN
+    EXPECT_EQ(counterparts[13], 14);  // the third group box
+    EXPECT_EQ(counterparts[14], 15);  // the label over the start rules
+    EXPECT_EQ(counterparts[21], 21);  // IDC_SECOND_SPIN, moved out of its place
+    EXPECT_EQ(counterparts[22], 23);  // the lower etched line
+    EXPECT_EQ(counterparts[25], -1);  // the added label
+}
+
+TEST(TemplateLayout, NamesWhatDiffersFromTheOwn) {
+    using F = TemplateFault;
+    struct Case {
+        const char* what;
+        void (*change)(DialogRecords&);
+        std::vector<TemplateProblem> problems;
+    };
+    const Case cases[] = {
+        {"controls moved and widened inside their boxes, a label left out",
+         [](DialogRecords& t) {
+             Item(t, IDC_HOTKEY)->cx = 89;
+             Item(t, IDC_SECOND_EDIT)->x = 90;
+             t.items.erase(t.items.begin() + 13);  // the "seconds" label
+         },
+         {}},
+        // The platform puts it onto its buddy's right edge.
+        {"an up-down far away",
+         [](DialogRecords& t) { Item(t, IDC_TIMER_SPIN)->x = 300; },
+         {}},
+        {"a radio button widened over the track bar",
+         [](DialogRecords& t) { Item(t, IDC_FROM_POSITION)->cx = 80; },
+         {{F::overlaps, IDC_FROM_POSITION, IDC_POSITION_TRACK, 16, 17}}},
+        {"the track bar moved over the radio button before it",
+         [](DialogRecords& t) { Item(t, IDC_POSITION_TRACK)->x = 60; },
+         {{F::overlaps, IDC_FROM_POSITION, IDC_POSITION_TRACK, 16, 17}}},
+        {"a control wider than the dialog",
+         [](DialogRecords& t) { Item(t, IDC_FROM_RANDOM)->cx = 200; },
+         {{F::outsideDialog, IDC_FROM_RANDOM, 0, 22}, {F::outsideGroupBox, IDC_FROM_RANDOM, IDC_STATIC, 22, 14}}},
+        {"a control past the dialog's left edge",
+         [](DialogRecords& t) { Item(t, IDC_TIMER_EDIT)->x = -4; },
+         {{F::outsideDialog, IDC_TIMER_EDIT, 0, 11}, {F::outsideGroupBox, IDC_TIMER_EDIT, IDC_STATIC, 11, 9}}},
+        {"a control below the dialog",
+         [](DialogRecords& t) { t.header.cy = 210; },
+         {{F::outsideDialog, IDOK, 0, 24}, {F::outsideDialog, IDCANCEL, 0, 25}}},
+        {"a control moved into the next box",
+         [](DialogRecords& t) { Item(t, IDC_HOTKEY)->y = 95; },
+         {{F::outsideGroupBox, IDC_HOTKEY, IDC_STATIC, 8, 5},
+          {F::overlaps, IDC_HOTKEY, IDC_TIMER_ENABLE, 8, 10},
+          {F::overlaps, IDC_HOTKEY, IDC_STATIC, 8, 13}}},
+        {"a header line moved onto the etched line",
+         [](DialogRecords& t) { Item(t, IDC_BUILD_DATE)->y = 24; },
+         {{F::overlaps, IDC_BUILD_DATE, IDC_STATIC, 3, 4}}},
+        // An added control has no counterpart: any overlap is new, but a box
+        // may hold it.
+        {"a label added inside a box",
+         [](DialogRecords& t) {
+             TTemplateItem label = t.items[13];
+             label.y = 116;
+             label.cy = 8;
+             t.items.insert(t.items.begin() + 14, label);
+         },
+         {}},
+        {"a label added over the seconds edit",
+         [](DialogRecords& t) {
+             TTemplateItem label = t.items[13];
+             label.x = 20;
+             t.items.push_back(label);
+         },
+         {{F::overlaps, IDC_TIMER_EDIT, IDC_STATIC, 11, 26}, {F::overlaps, IDC_STATIC, IDC_STATIC, 13, 26}}},
+    };
+    const DialogRecords own = OwnTemplate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogRecords changed = own;
+        c.change(changed);
+        EXPECT_EQ(CheckTranslatedLayout(own, changed), c.problems);
     }
 }
 

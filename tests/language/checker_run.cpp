@@ -2,14 +2,14 @@
 
 #include "player_host.h"
 
-CheckerRun RunChecker(const std::vector<std::wstring>& files) {
+CheckerRun RunChecker(const std::vector<std::wstring>& arguments, const std::wstring& program) {
     CheckerRun run;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    std::wstring command = L"\"" + ProgramDirectory() + L"\\lngcheck.exe\"";
-    for (const std::wstring& file : files) command += L" \"" + file + L"\"";
+    std::wstring command = L"\"" + (program.empty() ? ProgramDirectory() + L"\\lngcheck.exe" : program) + L"\"";
+    for (const std::wstring& argument : arguments) command += L" \"" + argument + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -11,8 +11,9 @@ struct CheckerRun {
     std::vector<std::string> lines;  // UTF-8
 };
 
-// Runs lngcheck.exe (beside this program) on `files` and collects what it prints.
-CheckerRun RunChecker(const std::vector<std::wstring>& files);
+// Runs lngcheck.exe (beside this program, or `program`) with `arguments`,
+// each quoted, and collects what it prints.
+CheckerRun RunChecker(const std::vector<std::wstring>& arguments, const std::wstring& program = L"");
 
 std::string Utf8(const std::wstring& text);
 

@@ -16,8 +16,11 @@ endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/lngcheck/not_a_module.lng
   ${lngcheck_fixtures}/not_a_module/gen_quindle.lng COPYONLY)
 
-quindle_test(test_lngcheck SOURCES test_lngcheck.cpp checker_run.cpp)
+# In UTC, so that a build date is known to the second.
+quindle_test(test_lngcheck SOURCES test_lngcheck.cpp checker_run.cpp PROPERTIES ENVIRONMENT TZ=UTC)
 add_dependencies(test_lngcheck lngcheck translations language_fixtures ${lngcheck_targets})
+# The release's time stamp, which the checker shows without a plug-in beside it.
+target_compile_definitions(test_lngcheck PRIVATE QUINDLE_SOURCE_DATE_EPOCH=${QUINDLE_SOURCE_DATE_EPOCH}ULL)
 # The translations that lang/ ships, by their codes: "de fr ru".
 file(GLOB shipped_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lang/*.rc)
 set(shipped_codes)

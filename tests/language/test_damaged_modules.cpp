@@ -338,7 +338,8 @@ protected:
             SCOPED_TRACE(Utf8(file));
             std::string bytes;
             ASSERT_TRUE(ReadFileBytes(file, bytes));
-            const ModuleReport report = CheckModuleFile(file);
+            // The header lines dated by the DLL the player loads, as the checker dates them by the DLL beside it.
+            const ModuleReport report = CheckModuleFile(file, LoadedPlugin::DefaultPath());
             ASSERT_NE(report.use, ModuleUse::unreadable);
             const TSeen seen = Run(bytes);
             EXPECT_TRUE(seen.opened);
@@ -353,6 +354,7 @@ protected:
             for (int entry = 0; entry < 3; ++entry) {
                 SCOPED_TRACE("string entry " + std::to_string(entry));
                 ExpectLine(shown[entry], report.entries[entry], texts.entries[entry], entry);
+                EXPECT_EQ(Utf8(report.lines[entry]), Utf8(shown[entry]));
             }
         }
     }
@@ -403,7 +405,7 @@ constexpr size_t kFileCases = 7;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 23u + 3u + 49u);
+    EXPECT_EQ(files.size(), 30u + 3u + 49u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

@@ -1,10 +1,12 @@
 // The translators' checker, run as a translator runs it: every shipped
-// translation passes without a finding, and each small broken module gives
-// exactly its line and exit code.
+// translation passes without a finding, each small broken module gives
+// exactly its lines and exit code, and the header lines it prints are those
+// the plug-in fills in.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,27 @@ std::vector<std::string> WithFile(std::vector<std::string> lines, const std::wst
     return lines;
 }
 
+bool StartsWith(const std::string& line, const char* start) { return line.compare(0, strlen(start), start) == 0; }
+
+// What the plug-in shows of a module it uses, printed before its findings.
+const char* const kShownLines[] = {"language: ", "title line: ", "maker line: ", "build-date line: "};
+
+// The lines without those of what the plug-in shows, which come in fours
+// (HeaderLines tests them).
+std::vector<std::string> Findings(const CheckerRun& run) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < run.lines.size(); ++i) {
+        if (StartsWith(run.lines[i], kShownLines[0])) {
+            for (size_t k = 1; k < 4; ++k)
+                EXPECT_TRUE(i + k < run.lines.size() && StartsWith(run.lines[i + k], kShownLines[k])) << i + k;
+            i += 3;
+            continue;
+        }
+        lines.push_back(run.lines[i]);
+    }
+    return lines;
+}
+
 TEST(Checker, ShippedTranslationsPassWithoutFindings) {
     const std::vector<std::wstring> codes = ShippedCodes();
     for (const wchar_t* shipped : {L"de", L"fr", L"ru"})
@@ -35,7 +58,7 @@ TEST(Checker, ShippedTranslationsPassWithoutFindings) {
         SCOPED_TRACE(Utf8(code));
         const std::wstring module = ShippedModule(code);
         const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(run.lines, WithFile({"{file}: passed: the plug-in shows this translation"}, module));
+        EXPECT_EQ(Findings(run), WithFile({"{file}: passed: the plug-in shows this translation"}, module));
         EXPECT_EQ(run.exitCode, 0u);
     }
 }
@@ -52,7 +75,7 @@ void ExpectFindings(const std::vector<FixtureCase>& cases) {
         SCOPED_TRACE(Utf8(c.fixture));
         const std::wstring module = Fixture(c.fixture);
         const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(run.lines, WithFile(c.lines, module));
+        EXPECT_EQ(Findings(run), WithFile(c.lines, module));
         EXPECT_EQ(run.exitCode, c.exitCode);
     }
 }
@@ -77,13 +100,13 @@ TEST(Checker, Refusals) {
           kRefused},
          1},
         {L"unknown_class",
-         {"error: dialog control #27: of class \"QUINDLENOSUCHCLASS\", which the plug-in's own dialog does not use "
-          "(at offset 0x1000), so the plug-in shows its own dialog and texts instead",
+         {"error: dialog control #27 IDC_STATIC: of class \"QUINDLENOSUCHCLASS\", which the plug-in's own dialog "
+          "does not use (at offset 0x1000), so the plug-in shows its own dialog and texts instead",
           kRefused},
          1},
         {L"combo_box",
-         {"error: dialog control 43: of class \"ComboBox\", which the plug-in's own dialog does not use (at offset "
-          "0xE8C), so the plug-in shows its own dialog and texts instead",
+         {"error: dialog control IDC_POSITION_LABEL: of class \"ComboBox\", which the plug-in's own dialog does not "
+          "use (at offset 0xE8C), so the plug-in shows its own dialog and texts instead",
           kRefused},
          1},
         {L"no_build_date",
@@ -102,47 +125,73 @@ TEST(Checker, Refusals) {
 TEST(Checker, BrokenDialogs) {
     ExpectFindings({
         {L"missing_control",
-         {"error: dialog control 33 (msctls_updown32): missing, so OK saves 0 seconds to play", kFailed},
+         {"error: dialog control IDC_TIMER_SPIN: missing, so OK saves 0 seconds to play", kFailed},
          1},
         {L"control_twice",
-         {"error: dialog control 1 (Button): present 2 times, so the button shows more than once", kFailed},
+         {"error: dialog control IDOK \"OK\": present 2 times, so the button shows more than once", kFailed},
          1},
         {L"other_class",
-         {"error: dialog control 43 (Static): not of class Edit as in the plug-in's own dialog, so the chosen "
-          "percentage does not show",
+         {"error: dialog control IDC_POSITION_LABEL: of class Static, not Edit as in the plug-in's own dialog, so "
+          "the chosen percentage does not show",
           kFailed},
          1},
         {L"spin_away_from_buddy",
-         {"error: dialog control 46 (msctls_updown32): not right after its buddy, control 45, so it takes control "
-          "47 (Button) as its buddy and writes its number there, and the number typed into control 45 is not saved",
+         {"error: dialog control IDC_SECOND_SPIN: not right after its buddy, IDC_SECOND_EDIT, so it takes "
+          "IDC_FROM_RANDOM \"ab zufälliger Position\" as its buddy and writes its number there, and the number "
+          "typed into IDC_SECOND_EDIT is not saved",
           kFailed},
          1},
+        // One WS_GROUP added: the control that carries it is named, once.
         {L"radio_starts_group",
-         {"error: dialog control 44 (Button): not in the group of control 21, so choosing it leaves a start rule "
-          "of the other group chosen: two at once",
-          "error: dialog control 45 (Edit): not in the group of control 21, so the arrow keys do not move between "
-          "it and that group",
-          "error: dialog control 46 (msctls_updown32): not in the group of control 21, so the arrow keys do not "
-          "move between it and that group",
-          "error: dialog control 47 (Button): not in the group of control 21, so choosing it leaves a start rule "
-          "of the other group chosen: two at once",
-          "{file}: failed with 4 errors: the plug-in shows this translation with the faults above"},
+         {"error: dialog control IDC_FROM_SECOND \"ab Sekunde\": starts a group (WS_GROUP) where the plug-in's own "
+          "dialog has none, so choosing IDC_FROM_SECOND \"ab Sekunde\" or IDC_FROM_RANDOM \"ab zufälliger "
+          "Position\" no longer clears IDC_FROM_POSITION \"ab Position\", nor the other way round: two start "
+          "rules at once",
+          kFailed},
          1},
+        // One WS_GROUP left out: the control that lacks it is named.
         {L"buttons_join_options",
-         {"error: dialog control 1 (Button): in the group of control 21, which the plug-in's own dialog keeps "
-          "apart, so the arrow keys move between them",
+         {"error: dialog control #24 IDC_STATIC (etched line): without the WS_GROUP that starts the group of IDOK "
+          "\"OK\" in the plug-in's own dialog, so that group runs into the one before, and the arrow keys move "
+          "between them",
           kFailed},
          1},
         {L"another_radio",
-         {"error: dialog control #24 (Button without id): a radio button beside the start rules, so choosing it "
+         {"error: dialog control #24 id 48 \"ab Ende\": a radio button beside the start rules, so choosing it "
           "clears them, and OK keeps the rule saved before",
-          kFailed},
+          "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps #24 id 48 \"ab Ende\", "
+          "which the plug-in's own dialog keeps apart from it (at 12, 174, 162, 10 and 100, 174, 60, 10), so one "
+          "covers part of the other",
+          "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
          1},
         {L"header_outside_banner",
-         {"error: dialog control 14 (Static): reaches outside the banner, so the line has no background of its own "
-          "there and is drawn over whatever lies beneath",
-          kFailed},
+         {"error: dialog control IDC_BUILD_DATE: reaches outside the banner, so the line has no background of its "
+          "own there and is drawn over whatever lies beneath",
+          "warning: dialog control IDC_BUILD_DATE: overlaps #5 IDC_STATIC (etched line), which the plug-in's own "
+          "dialog keeps apart from it (at 75, 24, 110, 10 and 0, 32, 187, 2), so one covers part of the other",
+          "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
          1},
+    });
+}
+
+// Where the layout differs from the plug-in's own, in dialog units: the two
+// mistakes translators make when they make room for a longer text.
+TEST(Checker, LayoutFindings) {
+    ExpectFindings({
+        {L"radio_over_slider",
+         {"warning: dialog control IDC_FROM_POSITION \"desde la posición\": overlaps IDC_POSITION_TRACK, which the "
+          "plug-in's own dialog keeps apart from it (at 12, 148, 80, 10 and 70, 147, 70, 12), so one covers part of "
+          "the other",
+          kShownWithWarning},
+         0},
+        {L"wider_than_dialog",
+         {"warning: dialog control IDC_FROM_RANDOM \"desde una posición al azar dentro de la pista\": reaches past "
+          "the dialog's edge (at 12, 174, 200, 10 in a dialog 185 wide and 220 high), so the part outside is cut off",
+          "warning: dialog control IDC_FROM_RANDOM \"desde una posición al azar dentro de la pista\": reaches "
+          "outside #15 IDC_STATIC (group box), which holds it in the plug-in's own dialog (at 12, 174, 200, 10 and "
+          "5, 127, 175, 63), so it runs over the box's frame",
+          "{file}: passed with 2 warnings: the plug-in shows this translation"},
+         0},
     });
 }
 
@@ -152,19 +201,19 @@ TEST(Checker, CosmeticFindings) {
     ExpectFindings({
         {L"clean", {kShown}, 0},
         {L"text_too_wide",
-         {"warning: dialog control 21 (Button): \"Plug-in Winamp Quindle für jeden Titel einschalten\" is 319 px "
-          "wide, the control has room for 267 px, so its end is cut off",
+         {"warning: dialog control IDC_ENABLE \"Plug-in Winamp Quindle für jeden Titel einschalten\": its text is "
+          "319 px wide, the control has room for 267 px, so its end is cut off",
           kShownWithWarning},
          0},
         // The header lines as the dialog procedure fills them from the translation's entries.
         {L"maker_too_wide",
-         {"warning: dialog control 13 (Static): \"Entwickelt und liebevoll gepflegt von The Quindle developers\" is "
+         {"warning: dialog control IDC_MAKER: \"Entwickelt und liebevoll gepflegt von The Quindle developers\" is "
           "294 px wide, the control has room for 193 px, so its end is cut off",
           kShownWithWarning},
          0},
         {L"label_wraps",
-         {"warning: dialog control #16 (Static without id): \"Jeden Titel an der Stelle starten, die unten gewählt "
-          "ist\" takes 26 px in height, the control has 16 px, so its last lines are cut off",
+         {"warning: dialog control #16 IDC_STATIC \"Jeden Titel an der Stelle starten, die unten gewählt ist\": its "
+          "text takes 26 px in height, the control has 16 px, so its last lines are cut off",
           kShownWithWarning},
          0},
         {L"caption_too_wide",
@@ -173,8 +222,7 @@ TEST(Checker, CosmeticFindings) {
           kShownWithWarning},
          0},
         {L"left_in_english",
-         {"warning: dialog control #14 (Static without id): \"seconds\" is left in English, so it shows "
-          "untranslated",
+         {"warning: dialog control #14 IDC_STATIC \"seconds\": left in English, so it shows untranslated",
           kShownWithWarning},
          0},
         {L"date_before_time",
@@ -209,11 +257,61 @@ TEST(Checker, UnreadableFiles) {
               WithFile({"error: file: a folder, so nothing can be checked", "{file}: cannot be read"}, folder));
     EXPECT_EQ(directory.exitCode, 2u);
 
-    const CheckerRun none = RunChecker({});
-    EXPECT_EQ(none.lines, (std::vector<std::string>{
-                              "usage: lngcheck FILE.lng...",
-                              "Says what the Winamp Quindle plug-in will make of each language module."}));
-    EXPECT_EQ(none.exitCode, 2u);
+}
+
+// The usage, as --help prints it.
+const std::vector<std::string> kUsage = {
+    "usage: lngcheck [--plugin FILE.dll] FILE.lng...",
+    "Says what the Winamp Quindle plug-in will make of each language module: its",
+    "language, the three header lines as the plug-in fills them, one line per finding",
+    "(error: or warning:) and a verdict.",
+    "  --plugin FILE.dll  the plug-in whose version and last-write time fill the header",
+    "                     lines; without it gen_quindle.dll beside lngcheck.exe, or,",
+    "                     without that, the release's time stamp",
+    "  --help, -h, /?     this text",
+    "  --version          the checker's version",
+    "Exit code: 0 when no file has an error, 1 when one has, 2 when a file cannot be",
+    "read or the command line is wrong."};
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest) {
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+TEST(Checker, CommandLine) {
+    const std::wstring clean = Fixture(L"clean");
+    struct Case {
+        std::vector<std::wstring> arguments;
+        std::vector<std::string> lines;
+        DWORD exitCode;
+    };
+    const Case cases[] = {
+        {{L"--help"}, kUsage, 0},
+        {{L"-h"}, kUsage, 0},
+        {{L"/?"}, kUsage, 0},
+        // Help wins over the files beside it.
+        {{clean, L"--help"}, kUsage, 0},
+        {{L"--version"}, {"lngcheck 1.2.0.0 (Winamp Quindle Module, The Quindle developers)"}, 0},
+        {{}, Then({"lngcheck: no file to check"}, kUsage), 2},
+        {{L"--bogus", clean}, Then({"lngcheck: unknown option --bogus"}, kUsage), 2},
+        {{clean, L"--plugin"}, Then({"lngcheck: --plugin needs the plug-in's file"}, kUsage), 2},
+        {{L"--plugin", L"C:\\no\\such.dll", clean},
+         Then({"lngcheck: --plugin C:\\no\\such.dll: no such file"}, kUsage),
+         2},
+        // After "--" every argument is a file, "--help" too.
+        {{L"--", L"--help"},
+         {"error: file: cannot be opened (error 2: File not found), so nothing can be checked",
+          "--help: cannot be read"},
+         2},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::wstring& argument : c.arguments) command += " " + Utf8(argument);
+        SCOPED_TRACE("lngcheck" + command);
+        const CheckerRun run = RunChecker(c.arguments);
+        EXPECT_EQ(run.lines, c.lines);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+    }
 }
 
 // A module cut short at any point is an error, never a crash of the checker.
@@ -273,15 +371,143 @@ TEST(Checker, ModuleLargerThanATranslationIsRefused) {
 TEST(Checker, SeveralFiles) {
     const std::wstring clean = Fixture(L"clean"), broken = Fixture(L"missing_control"), absent = Fixture(L"absent");
     const CheckerRun run = RunChecker({clean, broken, absent});
-    EXPECT_EQ(run.lines, (std::vector<std::string>{
+    EXPECT_EQ(Findings(run), (std::vector<std::string>{
                              WithFile({kShown}, clean)[0],
-                             "error: dialog control 33 (msctls_updown32): missing, so OK saves 0 seconds to play",
+                             "error: dialog control IDC_TIMER_SPIN: missing, so OK saves 0 seconds to play",
                              WithFile({kFailed}, broken)[0],
                              "error: file: cannot be opened (error 3: Path not found), so nothing can be checked",
                              WithFile({"{file}: cannot be read"}, absent)[0]}));
     EXPECT_EQ(run.exitCode, 2u);
     EXPECT_EQ(RunChecker({clean, broken}).exitCode, 1u);
     EXPECT_EQ(RunChecker({clean, clean}).exitCode, 0u);
+}
+
+// --- What the plug-in shows ---------------------------------------------------------
+
+// 12:05:09 UTC on 3 July 2011 as a file's last-write time; the cases run in UTC.
+void SetLastWrite(const std::wstring& file) {
+    SYSTEMTIME utc = {};
+    utc.wYear = 2011;
+    utc.wMonth = 7;
+    utc.wDay = 3;
+    utc.wHour = 12;
+    utc.wMinute = 5;
+    utc.wSecond = 9;
+    FILETIME time;
+    ASSERT_TRUE(SystemTimeToFileTime(&utc, &time));
+    HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
+    CloseHandle(handle);
+}
+
+bool CopyInto(const std::wstring& from, const std::wstring& to) {
+    std::string bytes;
+    return ReadFileBytes(from, bytes) && WriteFileBytes(to, bytes);
+}
+
+// A copy of the plug-in, last written at a known time.
+class HeaderLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CopyInto(ProgramDirectory() + L"\\gen_quindle.dll", plugin));
+        SetLastWrite(plugin);
+    }
+
+    TempDirectory folder;
+    const std::wstring plugin = folder / L"gen_quindle.dll";
+};
+
+// The four lines of what the plug-in shows, the build date by `plugin`.
+std::vector<std::string> Shown(const char* language, const char* title, const char* maker, const char* date,
+                               const std::wstring& plugin) {
+    return {std::string("language: ") + language, std::string("title line: \"") + title + "\"",
+            std::string("maker line: \"") + maker + "\"",
+            std::string("build-date line: \"") + date + "\" (the last-write time of " + Utf8(plugin) + ")"};
+}
+
+std::vector<std::string> FirstLines(const CheckerRun& run, size_t count) {
+    return std::vector<std::string>(run.lines.begin(), run.lines.begin() + std::min(count, run.lines.size()));
+}
+
+// Filled from the translation's entries with the plug-in's product name,
+// version, maker and last-write time, by the plug-in's own routines: what
+// the entries do with the values shows, and so does a LANGUAGE line.
+TEST_F(HeaderLines, AsThePluginFillsThem) {
+    const char kProduct[] = "Winamp Quindle Module v1.2.0.0";
+    const char kMaker[] = "Entwickelt von The Quindle developers";
+    const char kGermanDate[] = "Erstellt um 12:05:09 am 03.07.2011";
+    const char kGerman[] = "German (Germany), 0x0407";
+    const char kSpanishMaker[] = "Hecho por The Quindle developers";
+    struct Case {
+        std::wstring module;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {Fixture(L"clean"), Shown(kGerman, kProduct, kMaker, kGermanDate, plugin)},
+        // The same placeholders in the other order: taken, and the version comes first.
+        {Fixture(L"swapped_placeholders"),
+         Shown(kGerman, "vWinamp Quindle Module de 1.2.0.0", kMaker, kGermanDate, plugin)},
+        {Fixture(L"wrong_directives"), Shown(kGerman, kProduct, kMaker, "Build date: 12:05:09 03/07/2011", plugin)},
+        {Fixture(L"no_build_date"), Shown(kGerman, kProduct, kMaker, "", plugin)},
+        // A Spanish translation made from the German one: its LANGUAGE line tells.
+        {Fixture(L"spanish_left_german"), Shown(kGerman, kProduct, kSpanishMaker, kGermanDate, plugin)},
+        {Fixture(L"spanish"), Shown("Spanish (Spain), 0x0C0A", kProduct, kSpanishMaker, kGermanDate, plugin)},
+        {Fixture(L"strings_in_spanish"),
+         Shown("dialog 1 German (Germany), 0x0407; string entries Spanish (Spain), 0x0C0A", kProduct, kSpanishMaker,
+               kGermanDate, plugin)},
+        {ShippedModule(L"fr"), Shown("French (France), 0x040C", kProduct, "Développé par The Quindle developers",
+                                     "Compilé à 12:05:09 le 03/07/2011", plugin)},
+        {ShippedModule(L"ru"), Shown("Russian (Russia), 0x0419", kProduct, "Разработчик: The Quindle developers",
+                                     "Сборка: 12:05:09, 03.07.2011", plugin)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.module));
+        const CheckerRun run = RunChecker({L"--plugin", plugin, c.module});
+        EXPECT_EQ(FirstLines(run, 4), c.lines);
+    }
+    // A refused module shows nothing of its own.
+    const std::wstring refused = Fixture(L"no_dialog");
+    EXPECT_EQ(RunChecker({L"--plugin", plugin, refused}).lines,
+              WithFile({"error: dialog 1: missing, so the plug-in shows its own dialog and texts instead", kRefused},
+                       refused));
+}
+
+// The texts measured in the built dialog are those lines too.
+TEST_F(HeaderLines, MeasuredAsFilled) {
+    const std::wstring module = Fixture(L"date_too_wide");
+    const CheckerRun run = RunChecker({L"--plugin", plugin, module});
+    EXPECT_EQ(Findings(run),
+              WithFile({"warning: dialog control IDC_BUILD_DATE: \"Diese Fassung wurde erstellt um 12:05:09 am "
+                        "03.07.2011\" is 277 px wide, the control has room for 193 px, so its end is cut off",
+                        kShownWithWarning},
+                       module));
+}
+
+// Without --plugin, the plug-in beside the checker dates the line, as in the
+// release and in dist/; without one there, the release's time stamp.
+TEST_F(HeaderLines, DatedByThePluginBesideTheChecker) {
+    const std::wstring checker = folder / L"lngcheck.exe";
+    ASSERT_TRUE(CopyInto(ProgramDirectory() + L"\\lngcheck.exe", checker));
+    const std::wstring module = Fixture(L"clean");
+    EXPECT_EQ(FirstLines(RunChecker({module}, checker), 4),
+              Shown("German (Germany), 0x0407", "Winamp Quindle Module v1.2.0.0",
+                    "Entwickelt von The Quindle developers", "Erstellt um 12:05:09 am 03.07.2011", plugin));
+
+    ASSERT_TRUE(DeleteFileW(plugin.c_str()));
+    // The release dates its files to the even second below its time stamp.
+    const ULONGLONG ticks = (QUINDLE_SOURCE_DATE_EPOCH / 2 * 2 + 11644473600ULL) * 10000000ULL;
+    const FILETIME stamp = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc;
+    ASSERT_TRUE(FileTimeToSystemTime(&stamp, &utc));
+    char date[64];
+    snprintf(date, sizeof date, "Erstellt um %02u:%02u:%02u am %02u.%02u.%04u", utc.wHour, utc.wMinute, utc.wSecond,
+             utc.wDay, utc.wMonth, utc.wYear);
+    const CheckerRun run = RunChecker({module}, checker);
+    ASSERT_GE(run.lines.size(), 4u);
+    EXPECT_EQ(run.lines[3], std::string("build-date line: \"") + date +
+                                "\" (the release's time stamp: no gen_quindle.dll beside lngcheck.exe)");
+    EXPECT_EQ(run.lines[1], "title line: \"Winamp Quindle Module v1.2.0.0\"");
 }
 
 }  // namespace

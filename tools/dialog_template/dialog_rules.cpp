@@ -1,5 +1,6 @@
 #include "dialog_rules.h"
 
+#include <algorithm>
 #include <string>
 
 const ControlRule* RuleOf(DWORD id) {
@@ -23,18 +24,6 @@ int FindItem(const DialogRecords& t, DWORD id, int* copies = nullptr) {
     return found;
 }
 
-// The group number of each item: a new group starts at each WS_GROUP item
-// (and at the first item).
-std::vector<int> GroupsOf(const DialogRecords& t) {
-    std::vector<int> groups;
-    int group = 0;
-    for (size_t i = 0; i < t.items.size(); ++i) {
-        if (i > 0 && (t.items[i].style & WS_GROUP)) ++group;
-        groups.push_back(group);
-    }
-    return groups;
-}
-
 bool IsRadioButton(const DialogRecords& t, const TTemplateItem& item) {
     const DWORD type = item.style & BS_TYPEMASK;
     return SameClassName(ClassNameOf(t, item.windowClass), L"Button") &&
@@ -53,7 +42,77 @@ const ControlRule& GroupLeader(const ControlRule& rule) {
     return rule;
 }
 
+// The control that starts the group of item `index`: the last one up to it
+// with WS_GROUP, or the first control.
+int GroupStartOf(const DialogRecords& t, int index) {
+    for (int i = index; i > 0; --i)
+        if (t.items[static_cast<size_t>(i)].style & WS_GROUP) return i;
+    return 0;
+}
+
+// Whether item `index` of the translation starts a group where its
+// counterpart in the reference does too (the first control always does).
+bool StartsOwnGroup(const DialogRecords& reference, const std::vector<int>& counterparts, int index) {
+    const int mine = counterparts[static_cast<size_t>(index)];
+    return mine == 0 || (mine > 0 && (reference.items[static_cast<size_t>(mine)].style & WS_GROUP));
+}
+
+bool Contains(const std::vector<int>& list, int value) {
+    for (int v : list)
+        if (v == value) return true;
+    return false;
+}
+
 }  // namespace
+
+std::vector<int> GroupsOf(const DialogRecords& t) {
+    std::vector<int> groups;
+    int group = 0;
+    for (size_t i = 0; i < t.items.size(); ++i) {
+        if (i > 0 && (t.items[i].style & WS_GROUP)) ++group;
+        groups.push_back(group);
+    }
+    return groups;
+}
+
+std::vector<int> CounterpartsIn(const DialogRecords& reference, const DialogRecords& translated) {
+    const size_t n = translated.items.size(), m = reference.items.size();
+    std::vector<std::wstring> theirClasses, ownClasses;
+    for (const TTemplateItem& item : translated.items) theirClasses.push_back(ClassNameOf(translated, item.windowClass));
+    for (const TTemplateItem& item : reference.items) ownClasses.push_back(ClassNameOf(reference, item.windowClass));
+    auto same = [&](size_t t, size_t r) {
+        return translated.items[t].id == reference.items[r].id && SameClassName(theirClasses[t], ownClasses[r]);
+    };
+    // The longest common run of the two orders: longest[t][r] for the items
+    // from t and from r on.
+    std::vector<std::vector<int>> longest(n + 1, std::vector<int>(m + 1, 0));
+    for (size_t t = n; t-- > 0;)
+        for (size_t r = m; r-- > 0;)
+            longest[t][r] = same(t, r) ? longest[t + 1][r + 1] + 1 : std::max(longest[t + 1][r], longest[t][r + 1]);
+    std::vector<int> counterparts(n, -1);
+    std::vector<bool> taken(m, false);
+    for (size_t t = 0, r = 0; t < n && r < m;) {
+        if (same(t, r) && longest[t][r] == longest[t + 1][r + 1] + 1) {
+            counterparts[t] = static_cast<int>(r);
+            taken[r] = true;
+            ++t, ++r;
+        } else if (longest[t + 1][r] >= longest[t][r + 1]) {
+            ++t;
+        } else {
+            ++r;
+        }
+    }
+    // A reached control moved out of the order still has its counterpart: its id names it.
+    for (size_t t = 0; t < n; ++t) {
+        if (counterparts[t] >= 0 || !RuleOf(translated.items[t].id)) continue;
+        const int mine = FindItem(reference, translated.items[t].id);
+        if (mine >= 0 && !taken[static_cast<size_t>(mine)] && same(t, static_cast<size_t>(mine))) {
+            counterparts[t] = mine;
+            taken[static_cast<size_t>(mine)] = true;
+        }
+    }
+    return counterparts;
+}
 
 std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& reference,
                                                      const DialogRecords& translated) {
@@ -85,20 +144,47 @@ std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& refere
 
     // Groups decide the arrow-key moves and which radio buttons clear each
     // other: the reached controls must fall into the groups of their rows.
+    // Where they do not, the control that starts or fails to start a group
+    // is named: one WS_GROUP too many cuts every control after it off.
     if (allPresent) {
         const std::vector<int> groups = GroupsOf(translated);
+        const std::vector<int> counterparts = CounterpartsIn(reference, translated);
         std::vector<DWORD> leaders;
+        std::vector<int> namedStarts;
         for (const ControlRule& rule : kControlRules) {
             const ControlRule& leader = GroupLeader(rule);
             const int theirs = FindItem(translated, rule.id);
             if (&leader == &rule) {
                 for (DWORD earlier : leaders) {
-                    if (groups[FindItem(translated, earlier)] == groups[theirs])
+                    if (groups[FindItem(translated, earlier)] != groups[theirs]) continue;
+                    // The control before this group in the plug-in's own
+                    // dialog that starts it, if it is there without WS_GROUP.
+                    const int mine = FindItem(reference, rule.id);
+                    const int ownStart = mine >= 0 ? GroupStartOf(reference, mine) : -1;
+                    int start = -1;
+                    for (size_t i = 0; i < counterparts.size(); ++i)
+                        if (ownStart >= 0 && counterparts[i] == ownStart) start = static_cast<int>(i);
+                    const bool startLacksGroup = start > FindItem(translated, earlier) && start <= theirs &&
+                                                 !(translated.items[static_cast<size_t>(start)].style & WS_GROUP);
+                    if (!startLacksGroup) {
                         problems.push_back({TemplateFault::insideOtherGroup, rule.id, earlier, theirs});
+                    } else if (!Contains(namedStarts, start)) {
+                        namedStarts.push_back(start);
+                        problems.push_back({TemplateFault::missingGroupStart,
+                                            translated.items[static_cast<size_t>(start)].id, rule.id, start});
+                    }
                 }
                 leaders.push_back(rule.id);
-            } else if (groups[theirs] != groups[FindItem(translated, leader.id)]) {
-                problems.push_back({TemplateFault::outsideGroup, rule.id, leader.id, theirs});
+                continue;
+            }
+            if (groups[theirs] == groups[FindItem(translated, leader.id)]) continue;
+            const int start = GroupStartOf(translated, theirs);
+            if (StartsOwnGroup(reference, counterparts, start)) {
+                problems.push_back({TemplateFault::outsideGroup, rule.id, leader.id, theirs, start});
+            } else if (!Contains(namedStarts, start)) {
+                namedStarts.push_back(start);
+                problems.push_back({TemplateFault::addedGroupStart, translated.items[static_cast<size_t>(start)].id,
+                                    leader.id, start});
             }
         }
         // A radio button the procedure does not know would clear its own.
@@ -125,8 +211,66 @@ std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& refere
     return problems;
 }
 
+namespace {
+
+bool IsUpDown(const DialogRecords& t, const TTemplateItem& item) {
+    return SameClassName(ClassNameOf(t, item.windowClass), L"msctls_updown32");
+}
+
+bool IsGroupBox(const DialogRecords& t, const TTemplateItem& item) {
+    return SameClassName(ClassNameOf(t, item.windowClass), L"Button") && (item.style & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+bool Overlap(const TTemplateItem& a, const TTemplateItem& b) {
+    return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy;
+}
+
+bool InsideDialog(const DialogRecords& t, const TTemplateItem& item) {
+    return item.x >= 0 && item.y >= 0 && item.x + item.cx <= t.header.cx && item.y + item.cy <= t.header.cy;
+}
+
+}  // namespace
+
+std::vector<TemplateProblem> CheckTranslatedLayout(const DialogRecords& reference,
+                                                   const DialogRecords& translated) {
+    std::vector<TemplateProblem> problems;
+    const std::vector<int> counterparts = CounterpartsIn(reference, translated);
+    auto mineOf = [&](size_t i) -> const TTemplateItem* {
+        const int mine = counterparts[i];
+        return mine >= 0 ? &reference.items[static_cast<size_t>(mine)] : nullptr;
+    };
+    for (size_t i = 0; i < translated.items.size(); ++i) {
+        const TTemplateItem& item = translated.items[i];
+        if (IsUpDown(translated, item)) continue;
+        const TTemplateItem* mine = mineOf(i);
+        const int at = static_cast<int>(i);
+        // The etched lines of the plug-in's own dialog run 2 units past its edge.
+        if (!InsideDialog(translated, item) && !(mine && !InsideDialog(reference, *mine)))
+            problems.push_back({TemplateFault::outsideDialog, item.id, 0, at});
+        // Inside each group box its counterpart lies in, as that box's counterpart here.
+        for (size_t j = 0; mine && j < translated.items.size(); ++j) {
+            const TTemplateItem* box = mineOf(j);
+            if (j == i || !box || !IsGroupBox(reference, *box) || !Inside(*mine, *box)) continue;
+            if (!Inside(item, translated.items[j]))
+                problems.push_back({TemplateFault::outsideGroupBox, item.id, translated.items[j].id, at,
+                                    static_cast<int>(j)});
+        }
+        for (size_t j = i + 1; j < translated.items.size(); ++j) {
+            const TTemplateItem& other = translated.items[j];
+            if (IsUpDown(translated, other) || !Overlap(item, other)) continue;
+            if ((IsGroupBox(translated, item) && Inside(other, item)) ||
+                (IsGroupBox(translated, other) && Inside(item, other)))
+                continue;
+            const TTemplateItem* otherMine = mineOf(j);
+            if (mine && otherMine && Overlap(*mine, *otherMine)) continue;
+            problems.push_back({TemplateFault::overlaps, item.id, other.id, at, static_cast<int>(j)});
+        }
+    }
+    return problems;
+}
+
 std::ostream& operator<<(std::ostream& out, const TemplateProblem& problem) {
     auto name = [](DWORD id) { return RuleOf(id) ? std::string(RuleOf(id)->symbol) : std::to_string(id); };
     return out << "{fault " << static_cast<int>(problem.fault) << ", " << name(problem.control) << ", "
-               << name(problem.other) << ", item " << problem.item << "}";
+               << name(problem.other) << ", item " << problem.item << ", other item " << problem.otherItem << "}";
 }

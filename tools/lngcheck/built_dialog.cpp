@@ -8,6 +8,7 @@
 
 #include "plugin.h"
 #include "prefs.h"
+#include "resource.h"
 
 namespace {
 
@@ -100,14 +101,17 @@ void CheckControlText(HWND dialog, HWND control, const std::wstring& where, cons
         RECT needed = {0, 0, room.singleLine ? 0 : std::max(room.width, 1), 0};
         DrawTextW(context.dc, text.c_str(), static_cast<int>(text.size()), &needed,
                   DT_CALCRECT | room.format | (room.singleLine ? DT_SINGLELINE : DT_WORDBREAK));
+        // The control's name quotes its template's text; a text the procedure
+        // set is quoted here.
+        const std::wstring what = text == TextOf(translated, item.title) ? L"its text" : Quoted(text);
         if (needed.right > room.width) {
             Warning(findings, where,
-                    Quoted(text) + L" is " + Number(needed.right) + L" px wide, the control has room for " +
+                    what + L" is " + Number(needed.right) + L" px wide, the control has room for " +
                         Number(std::max(room.width, 0)) + L" px",
                     L"its end is cut off");
         } else if (!room.singleLine && needed.bottom > room.height) {
             Warning(findings, where,
-                    Quoted(text) + L" takes " + Number(needed.bottom) + L" px in height, the control has " +
+                    what + L" takes " + Number(needed.bottom) + L" px in height, the control has " +
                         Number(std::max(room.height, 0)) + L" px",
                     L"its last lines are cut off");
         }
@@ -144,7 +148,7 @@ void CheckCaption(HWND dialog, const std::wstring& caption, std::vector<Finding>
 // As the player's configure command builds it, from the translation's
 // template with the plug-in's own dialog procedure, which fills the header
 // lines from the translation's entries; but hidden.
-bool CheckBuiltDialog(const Translation& translation, std::vector<Finding>& findings) {
+bool CheckBuiltDialog(const Translation& translation, const std::wstring (&lines)[3], std::vector<Finding>& findings) {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_HOTKEY_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&classes);
     const DialogRecords& translated = translation.dialog;
@@ -163,6 +167,11 @@ bool CheckBuiltDialog(const Translation& translation, std::vector<Finding>& find
               kOwnInstead);
         return false;
     }
+    // The procedure dates its lines by this program's file: they are set
+    // again as the plug-in's file fills them.
+    SetDlgItemTextW(dialog, IDC_TITLE, lines[IDS_TITLE_VERSION].c_str());
+    SetDlgItemTextW(dialog, IDC_MAKER, lines[IDS_MAKER_LINE].c_str());
+    SetDlgItemTextW(dialog, IDC_BUILD_DATE, lines[IDS_BUILD_DATE].c_str());
     CheckCaption(dialog, TextOf(translated, translated.header.title), findings);
     // The controls are the dialog's children in template order.
     size_t index = 0;

@@ -64,6 +64,42 @@ ModuleUse OpenTranslation(const std::wstring& path, Translation& out, std::vecto
     return ModuleUse::used;
 }
 
+BOOL CALLBACK TakeLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) noexcept {
+    *reinterpret_cast<DWORD*>(found) = language;
+    return FALSE;  // the plug-in's reader let one language through
+}
+
+// The language of a resource; false when the module lacks it.
+bool LanguageOf(HMODULE module, LPCWSTR type, WORD id, LANGID& language) {
+    DWORD found = 0x10000;  // no language has this number
+    EnumResourceLanguagesW(module, type, MAKEINTRESOURCEW(id), TakeLanguage, reinterpret_cast<LONG_PTR>(&found));
+    if (found > 0xFFFF) return false;
+    language = static_cast<LANGID>(found);
+    return true;
+}
+
+std::wstring OwnFileName() {
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(OwnModule(), name, MAX_PATH);
+    return std::wstring(name, length < MAX_PATH ? length : 0);
+}
+
+// The header lines as the dialog procedure fills them (prefs.cpp), with
+// `strings` the translation.
+void FillHeaderLines(HMODULE strings, const std::wstring& pluginFile, std::wstring (&lines)[3]) {
+    TStringFileInfoW info;
+    ReadVersionInfo(TText((pluginFile.empty() ? OwnFileName() : pluginFile).c_str()), info);
+    TText date;
+    if (pluginFile.empty())
+        BuildDateText(ReleaseTime(), strings, date);
+    else
+        FileBuildDateText(TText(pluginFile.c_str()), strings, date);
+    lines[IDS_TITLE_VERSION] =
+        TextOf(FormatText(LoadModuleString(strings, IDS_TITLE_VERSION), {info.ProductName, info.FileVersion}));
+    lines[IDS_MAKER_LINE] = TextOf(FormatText(LoadModuleString(strings, IDS_MAKER_LINE), {info.CompanyName}));
+    lines[IDS_BUILD_DATE] = TextOf(date);
+}
+
 // The plug-in's own template, from the resources this program carries.
 DialogRecords OwnTemplate() {
     DialogRecords own;
@@ -73,13 +109,34 @@ DialogRecords OwnTemplate() {
 
 }  // namespace
 
-ModuleReport CheckModuleFile(const std::wstring& path) {
+std::wstring VersionLine() {
+    TStringFileInfoW info;
+    ReadVersionInfo(TText(OwnFileName().c_str()), info);
+    return L"lngcheck " + TextOf(info.FileVersion) + L" (" + TextOf(info.ProductName) + L", " +
+           TextOf(info.CompanyName) + L")";
+}
+
+FILETIME ReleaseTime() {
+    const BYTE* image = reinterpret_cast<const BYTE*>(OwnModule());
+    const auto* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+    constexpr ULONGLONG kSecondsFrom1601To1970 = 11644473600ULL;
+    const ULONGLONG ticks = (headers->FileHeader.TimeDateStamp / 2 * 2 + kSecondsFrom1601To1970) * 10000000ULL;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+ModuleReport CheckModuleFile(const std::wstring& path, const std::wstring& pluginFile) {
     ModuleReport report;
     Translation translation;
     report.use = OpenTranslation(path, translation, report.findings);
     if (report.use != ModuleUse::used) return report;
+    FillHeaderLines(translation.module.get(), pluginFile, report.lines);
+    LanguageOf(translation.module.get(), RT_DIALOG, IDD_PREFERENCES, report.dialogLanguage);
+    // Without the entries' block, the dialog's language is the module's.
+    if (!LanguageOf(translation.module.get(), RT_STRING, IDS_TITLE_VERSION / 16 + 1, report.stringLanguage))
+        report.stringLanguage = report.dialogLanguage;
     std::vector<Finding> measured;
-    if (!CheckBuiltDialog(translation, measured)) {
+    if (!CheckBuiltDialog(translation, report.lines, measured)) {
         report.findings = measured;
         report.use = ModuleUse::refused;
         return report;
@@ -87,6 +144,7 @@ ModuleReport CheckModuleFile(const std::wstring& path) {
     const DialogRecords own = OwnTemplate();
     CheckReadEntries(translation.module.get(), report.entries, report.findings);
     CheckTemplateRules(own, translation.dialog, report.findings);
+    CheckLayout(own, translation.dialog, report.findings);
     report.findings.insert(report.findings.end(), measured.begin(), measured.end());
     CheckEnglishTexts(own, translation.dialog, report.findings);
     CheckUnreadEntries(translation.module.get(), report.findings);

@@ -50,13 +50,19 @@ void AddRefusals(const TModuleFindings& list, const std::wstring& path, std::vec
 void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>& findings);
 void CheckUnreadEntries(HMODULE module, std::vector<Finding>& findings);
 
-// "dialog control 21 (Button)", or by its place for a control without an id.
+// IDC_FROM_SECOND "ab Sekunde", by its resource.h name and its text; a
+// control the procedure never reaches by its place too: #14 IDC_STATIC
+// "Sekunden", #24 IDC_STATIC (etched line).
+std::wstring ControlName(const DialogRecords& dialog, size_t index);
+// "dialog control " and its name.
 std::wstring ControlLabel(const DialogRecords& dialog, size_t index);
-// The rules of the plug-in's own template (`own`) broken by the translation's.
+// The rules of the plug-in's own template (`own`) broken by the translation's
+// (errors), and where its layout differs from the own (warnings).
 void CheckTemplateRules(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
+void CheckLayout(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
 void CheckEnglishTexts(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
 
-// Builds the translated dialog hidden and measures every text in it. False
-// when the platform cannot build it: the plug-in then gives the translation
-// up and opens its own dialog.
-bool CheckBuiltDialog(const Translation& translation, std::vector<Finding>& findings);
+// Builds the translated dialog hidden, with the header lines `lines`, and
+// measures every text in it. False when the platform cannot build it: the
+// plug-in then gives the translation up and opens its own dialog.
+bool CheckBuiltDialog(const Translation& translation, const std::wstring (&lines)[3], std::vector<Finding>& findings);

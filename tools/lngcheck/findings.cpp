@@ -26,6 +26,17 @@ std::wstring Hex(DWORD n) {
     return text;
 }
 
+namespace {
+
+// "0x0407": a language as the platform's documents write it.
+std::wstring Hex4(DWORD n) {
+    wchar_t text[16];
+    swprintf(text, 16, L"0x%04lX", n);
+    return text;
+}
+
+}  // namespace
+
 std::wstring SystemError(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -52,4 +63,14 @@ bool LeftInEnglish(const std::wstring& text, const std::wstring& own) {
         if (run >= 3) return true;
     }
     return false;
+}
+
+std::wstring LanguageName(LANGID language) {
+    const std::wstring number = Hex4(language);
+    if (PRIMARYLANGID(language) == LANG_NEUTRAL) return L"neutral, " + number;
+    const LCID locale = MAKELCID(language, SORT_DEFAULT);
+    wchar_t name[128] = {}, country[128] = {};
+    if (!GetLocaleInfoW(locale, LOCALE_SENGLANGUAGE, name, 128)) return L"unknown to this system, " + number;
+    if (!GetLocaleInfoW(locale, LOCALE_SENGCOUNTRY, country, 128) || !country[0]) return name + (L", " + number);
+    return name + (L" (" + std::wstring(country) + L"), " + number);
 }

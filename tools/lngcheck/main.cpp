@@ -1,12 +1,14 @@
-// lngcheck FILE.lng...: says, for each language module, what the plug-in will
-// make of it: one line per finding (error: or warning:), then a verdict line.
-// Exit code 0 when no file has an error, 1 when one has, 2 when a file cannot
-// be read at all.
+// lngcheck [--plugin FILE.dll] FILE.lng...: says, for each language module,
+// what the plug-in will make of it: its language and the header lines as the
+// plug-in fills them, one line per finding (error: or warning:), then a
+// verdict line. Exit code 0 when no file has an error, 1 when one has, 2 when
+// a file cannot be read at all or the command line is wrong.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "check.h"
 
@@ -57,19 +59,63 @@ int ExitCodeOf(const ModuleReport& report) {
     return 0;
 }
 
+// What the plug-in shows of a module it uses: its language and the header lines.
+void PrintShown(const ModuleReport& report, const std::wstring& dateSource) {
+    if (report.use != ModuleUse::used) return;
+    if (report.dialogLanguage == report.stringLanguage)
+        Print(L"language: " + LanguageName(report.dialogLanguage));
+    else
+        Print(L"language: dialog 1 " + LanguageName(report.dialogLanguage) + L"; string entries " +
+              LanguageName(report.stringLanguage));
+    Print(L"title line: \"" + report.lines[0] + L"\"");
+    Print(L"maker line: \"" + report.lines[1] + L"\"");
+    Print(L"build-date line: \"" + report.lines[2] + L"\" (" + dateSource + L")");
+}
+
+const wchar_t kUsage[] =
+    L"usage: lngcheck [--plugin FILE.dll] FILE.lng...\r\n"
+    L"Says what the Winamp Quindle plug-in will make of each language module: its\r\n"
+    L"language, the three header lines as the plug-in fills them, one line per finding\r\n"
+    L"(error: or warning:) and a verdict.\r\n"
+    L"  --plugin FILE.dll  the plug-in whose version and last-write time fill the header\r\n"
+    L"                     lines; without it gen_quindle.dll beside lngcheck.exe, or,\r\n"
+    L"                     without that, the release's time stamp\r\n"
+    L"  --help, -h, /?     this text\r\n"
+    L"  --version          the checker's version\r\n"
+    L"Exit code: 0 when no file has an error, 1 when one has, 2 when a file cannot be\r\n"
+    L"read or the command line is wrong.";
+
+int UsageError(const std::wstring& what) {
+    WriteLine(GetStdHandle(STD_ERROR_HANDLE), L"lngcheck: " + what + L"\r\n" + kUsage);
+    return 2;
+}
+
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// gen_quindle.dll in the folder of this program, as the release and dist/ hold them.
+std::wstring PluginBeside() {
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, name, MAX_PATH);
+    std::wstring path(name, length < MAX_PATH ? length : 0);
+    path.erase(path.find_last_of(L'\\') + 1);
+    return path + L"gen_quindle.dll";
+}
+
 // The plug-in's reader stands before every read of a module; should reading
 // one still fault, that file is reported, not the checker's crash, and the
 // checker ends.
-int fileCount = 0;
-wchar_t** files = nullptr;
-int currentFile = 0;
+std::vector<std::wstring> files;
+size_t currentFile = 0;
 
 LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) noexcept {
     wchar_t code[16];
     swprintf(code, 16, L"0x%08lX", fault->ExceptionRecord->ExceptionCode);
     Print(std::wstring(L"error: file: reading it faulted (exception ") + code + L"), so it is damaged");
-    Print(std::wstring(files[currentFile]) + L": damaged: not checked to the end");
-    for (int i = currentFile + 1; i < fileCount; ++i) Print(std::wstring(files[i]) + L": not checked");
+    Print(files[currentFile] + L": damaged: not checked to the end");
+    for (size_t i = currentFile + 1; i < files.size(); ++i) Print(files[i] + L": not checked");
     TerminateProcess(GetCurrentProcess(), 1);
     return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -77,24 +123,48 @@ LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) noexcept {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 2) {
-        WriteLine(GetStdHandle(STD_ERROR_HANDLE),
-                  L"usage: lngcheck FILE.lng...\r\n"
-                  L"Says what the Winamp Quindle plug-in will make of each language module.");
-        return 2;
+    std::wstring pluginFile;
+    bool pluginGiven = false, optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring argument = argv[i];
+        const bool help = argument == L"--help" || argument == L"-h" || argument == L"/?";
+        if (!optionsEnded && help) {
+            Print(kUsage);
+            return 0;
+        }
+        if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, L"--") != 0) {
+            files.push_back(argument);
+        } else if (argument == L"--") {
+            optionsEnded = true;
+        } else if (argument == L"--version") {
+            Print(VersionLine());
+            return 0;
+        } else if (argument == L"--plugin") {
+            if (++i == argc) return UsageError(L"--plugin needs the plug-in's file");
+            pluginFile = argv[i];
+            pluginGiven = true;
+        } else {
+            return UsageError(L"unknown option " + argument);
+        }
     }
-    fileCount = argc;
-    files = argv;
+    if (files.empty()) return UsageError(L"no file to check");
+    if (pluginGiven && !IsFile(pluginFile)) return UsageError(L"--plugin " + pluginFile + L": no such file");
+    if (!pluginGiven && IsFile(PluginBeside())) pluginFile = PluginBeside();
+    const std::wstring dateSource = pluginFile.empty()
+                                        ? L"the release's time stamp: no gen_quindle.dll beside lngcheck.exe"
+                                        : L"the last-write time of " + pluginFile;
+
     SetUnhandledExceptionFilter(ReportFault);
     int exitCode = 0;
-    for (int i = 1; i < argc; ++i) {
-        currentFile = i;
-        const ModuleReport report = CheckModuleFile(argv[i]);
+    for (currentFile = 0; currentFile < files.size(); ++currentFile) {
+        const std::wstring& file = files[currentFile];
+        const ModuleReport report = CheckModuleFile(file, pluginFile);
+        PrintShown(report, dateSource);
         for (const Finding& finding : report.findings) {
             Print(std::wstring(finding.severity == Severity::error ? L"error: " : L"warning: ") + finding.where +
                   L": " + finding.what + L", so " + finding.effect);
         }
-        Print(Verdict(argv[i], report));
+        Print(Verdict(file, report));
         exitCode = std::max(exitCode, ExitCodeOf(report));
     }
     return exitCode;

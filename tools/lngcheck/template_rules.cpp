@@ -1,5 +1,6 @@
-// The rules of a translated dialog (tools/dialog_template/dialog_rules.h) in a
-// translator's words, and the texts of the template left in English.
+// The rules and the layout of a translated dialog
+// (tools/dialog_template/dialog_rules.h) in a translator's words, and the
+// texts of the template left in English.
 #include "check_parts.h"
 
 #include <commctrl.h>
@@ -16,12 +17,15 @@ std::wstring ClassLabel(const DialogRecords& dialog, const TTemplateName& window
     return name;
 }
 
-// "control 21 (Button)", or by its place for a control without an id.
-std::wstring ControlName(const DialogRecords& dialog, size_t index) {
-    const TTemplateItem& item = dialog.items[index];
-    const std::wstring label = ClassLabel(dialog, item.windowClass);
-    if (RuleOf(item.id)) return L"control " + Number(item.id) + L" (" + label + L")";
-    return L"control #" + Number(static_cast<DWORD>(index + 1)) + L" (" + label + L" without id)";
+// What a control without a text of its own is, as the script shows it.
+std::wstring KindOf(const DialogRecords& dialog, const TTemplateItem& item) {
+    const std::wstring className = ClassNameOf(dialog, item.windowClass);
+    if (SameClassName(className, L"Static")) {
+        if ((item.style & SS_TYPEMASK) == SS_ETCHEDHORZ) return L"etched line";
+        if ((item.style & SS_TYPEMASK) == SS_BITMAP) return L"picture";
+    }
+    if (SameClassName(className, L"Button") && (item.style & BS_TYPEMASK) == BS_GROUPBOX) return L"group box";
+    return ClassLabel(dialog, item.windowClass);
 }
 
 int IndexOf(const DialogRecords& dialog, DWORD id) {
@@ -36,17 +40,60 @@ DWORD CopiesOf(const DialogRecords& dialog, DWORD id) {
     return copies;
 }
 
-// One problem of the template check as a finding, with what the user meets
-// because of it. Every rule the check knows is put into words here.
-void AddRuleProblem(const DialogRecords& own, const DialogRecords& translated, const TemplateProblem& problem,
-                    std::vector<Finding>& findings) {
+// The control with `id` by its name in the translation, or by its symbol
+// alone when the translation lacks it.
+std::wstring NameOf(const DialogRecords& translated, DWORD id) {
+    const int theirs = IndexOf(translated, id);
+    if (theirs >= 0) return ControlName(translated, static_cast<size_t>(theirs));
+    const ControlRule* rule = RuleOf(id);
+    return rule ? Widen(rule->symbol) : L"control " + Number(id);
+}
+
+// "12, 174, 200, 10": as the script writes a control's place and size.
+std::wstring Rectangle(const TTemplateItem& item) {
+    return std::to_wstring(item.x) + L", " + std::to_wstring(item.y) + L", " + std::to_wstring(item.cx) + L", " +
+           std::to_wstring(item.cy);
+}
+
+// "A", "A or B", "A, B or C".
+std::wstring Either(const std::vector<std::wstring>& names) {
+    std::wstring text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? L"" : i + 1 == names.size() ? L" or " : L", ") + names[i];
+    return text;
+}
+
+// What a WS_GROUP too many at item `start` does: split the start rules, or
+// only the arrow keys' way through the group.
+std::wstring EffectOfAddedGroup(const DialogRecords& translated, int start, const std::wstring& leader) {
+    const std::vector<int> groups = GroupsOf(translated);
+    std::vector<std::wstring> cut, left;
+    for (const ControlRule& rule : kControlRules) {
+        const int at = IndexOf(translated, rule.id);
+        if (rule.role != ControlRole::startRule || at < 0) continue;
+        (groups[static_cast<size_t>(at)] == groups[static_cast<size_t>(start)] ? cut : left)
+            .push_back(ControlName(translated, static_cast<size_t>(at)));
+    }
+    if (cut.empty() || left.empty()) return L"the arrow keys no longer move between it and the group of " + leader;
+    return L"choosing " + Either(cut) + L" no longer clears " + Either(left) +
+           L", nor the other way round: two start rules at once";
+}
+
+// One problem of the template checks as a finding, with what the user meets
+// because of it. Every fault the checks know is put into words here.
+void AddProblem(const DialogRecords& own, const DialogRecords& translated, const TemplateProblem& problem,
+                std::vector<Finding>& findings) {
     const ControlRule* rule = RuleOf(problem.control);
-    const int mine = IndexOf(own, problem.control);
     const std::wstring where = problem.item >= 0 ? ControlLabel(translated, static_cast<size_t>(problem.item))
-                               : mine >= 0       ? ControlLabel(own, static_cast<size_t>(mine))
+                               : rule            ? L"dialog control " + Widen(rule->symbol)
                                                  : L"dialog 1";
     const std::wstring loss = rule ? rule->loss : L"the dialog misbehaves";
-    const std::wstring other = L"control " + Number(problem.other);
+    const std::wstring other = NameOf(translated, problem.other);
+    const TTemplateItem* item = problem.item >= 0 ? &translated.items[static_cast<size_t>(problem.item)] : nullptr;
+    const TTemplateItem* second =
+        problem.otherItem >= 0 ? &translated.items[static_cast<size_t>(problem.otherItem)] : nullptr;
+    const std::wstring secondName =
+        problem.otherItem >= 0 ? ControlName(translated, static_cast<size_t>(problem.otherItem)) : L"";
     switch (problem.fault) {
     case TemplateFault::missing:
         Error(findings, where, L"missing", loss);
@@ -58,12 +105,15 @@ void AddRuleProblem(const DialogRecords& own, const DialogRecords& translated, c
                   : L"the plug-in works only the first; the others show no setting, and what is set in them "
                     L"is not saved");
         return;
-    case TemplateFault::otherClass:
+    case TemplateFault::otherClass: {
+        const int mine = IndexOf(own, problem.control);
         Error(findings, where,
-              L"not of class " + ClassLabel(own, own.items[static_cast<size_t>(mine)].windowClass) +
+              L"of class " + ClassLabel(translated, item->windowClass) + L", not " +
+                  ClassLabel(own, own.items[static_cast<size_t>(mine)].windowClass) +
                   L" as in the plug-in's own dialog",
               loss);
         return;
+    }
     case TemplateFault::awayFromBuddy: {
         const std::wstring before =
             problem.item > 0 ? ControlName(translated, static_cast<size_t>(problem.item - 1)) : L"nothing";
@@ -73,7 +123,7 @@ void AddRuleProblem(const DialogRecords& own, const DialogRecords& translated, c
         return;
     }
     case TemplateFault::outsideGroup:
-        Error(findings, where, L"not in the group of " + other,
+        Error(findings, where, L"in the group that " + secondName + L" starts, not in that of " + other,
               rule && rule->role == ControlRole::startRule
                   ? L"choosing it leaves a start rule of the other group chosen: two at once"
                   : L"the arrow keys do not move between it and that group");
@@ -81,6 +131,15 @@ void AddRuleProblem(const DialogRecords& own, const DialogRecords& translated, c
     case TemplateFault::insideOtherGroup:
         Error(findings, where, L"in the group of " + other + L", which the plug-in's own dialog keeps apart",
               L"the arrow keys move between them");
+        return;
+    case TemplateFault::addedGroupStart:
+        Error(findings, where, L"starts a group (WS_GROUP) where the plug-in's own dialog has none",
+              EffectOfAddedGroup(translated, problem.item, other));
+        return;
+    case TemplateFault::missingGroupStart:
+        Error(findings, where,
+              L"without the WS_GROUP that starts the group of " + other + L" in the plug-in's own dialog",
+              L"that group runs into the one before, and the arrow keys move between them");
         return;
     case TemplateFault::extraRadioButton:
         Error(findings, where, L"a radio button beside the start rules",
@@ -91,18 +150,55 @@ void AddRuleProblem(const DialogRecords& own, const DialogRecords& translated, c
         Error(findings, where, L"reaches outside the banner",
               L"the line has no background of its own there and is drawn over whatever lies beneath");
         return;
+    case TemplateFault::overlaps:
+        Warning(findings, where,
+                L"overlaps " + secondName + L", which the plug-in's own dialog keeps apart from it (at " +
+                    Rectangle(*item) + L" and " + Rectangle(*second) + L")",
+                L"one covers part of the other");
+        return;
+    case TemplateFault::outsideDialog:
+        Warning(findings, where,
+                L"reaches past the dialog's edge (at " + Rectangle(*item) + L" in a dialog " +
+                    std::to_wstring(translated.header.cx) + L" wide and " + std::to_wstring(translated.header.cy) +
+                    L" high)",
+                L"the part outside is cut off");
+        return;
+    case TemplateFault::outsideGroupBox:
+        Warning(findings, where,
+                L"reaches outside " + secondName + L", which holds it in the plug-in's own dialog (at " +
+                    Rectangle(*item) + L" and " + Rectangle(*second) + L")",
+                L"it runs over the box's frame");
+        return;
     }
 }
 
 }  // namespace
 
+// IDC_FROM_SECOND "ab Sekunde"; one the procedure never reaches by its place
+// as well, since its id names no single control: #14 IDC_STATIC "Sekunden",
+// #24 IDC_STATIC (etched line).
+std::wstring ControlName(const DialogRecords& dialog, size_t index) {
+    const TTemplateItem& item = dialog.items[index];
+    const ControlRule* rule = RuleOf(item.id);
+    const std::wstring id = item.id == IDC_STATIC ? std::wstring(L"IDC_STATIC") : L"id " + Number(item.id);
+    const std::wstring name = rule ? Widen(rule->symbol) : L"#" + Number(static_cast<DWORD>(index + 1)) + L" " + id;
+    const std::wstring text = TextOf(dialog, item.title);
+    if (!text.empty()) return name + L" " + Quoted(text);
+    return rule ? name : name + L" (" + KindOf(dialog, item) + L")";
+}
+
 std::wstring ControlLabel(const DialogRecords& dialog, size_t index) {
-    return L"dialog " + ControlName(dialog, index);
+    return L"dialog control " + ControlName(dialog, index);
 }
 
 void CheckTemplateRules(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings) {
     for (const TemplateProblem& problem : CheckTranslatedTemplate(own, translated))
-        AddRuleProblem(own, translated, problem, findings);
+        AddProblem(own, translated, problem, findings);
+}
+
+void CheckLayout(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings) {
+    for (const TemplateProblem& problem : CheckTranslatedLayout(own, translated))
+        AddProblem(own, translated, problem, findings);
 }
 
 void CheckEnglishTexts(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings) {
@@ -116,7 +212,7 @@ void CheckEnglishTexts(const DialogRecords& own, const DialogRecords& translated
         const std::wstring text = TextOf(translated, title);
         for (const TTemplateItem& ownItem : own.items) {
             if (!ownItem.title.isOrdinal && LeftInEnglish(text, TextOf(own, ownItem.title))) {
-                Warning(findings, ControlLabel(translated, i), Quoted(text) + L" is left in English",
+                Warning(findings, ControlLabel(translated, i), L"left in English",
                         L"it shows untranslated");
                 break;
             }

@@ -227,7 +227,8 @@ def read_template(path):
                                          "close box." % dialog[1], note), False))
         found = CONTROL_LINE.match(line)
         if found:
-            text, symbol, width, height = rc_unquote(found.group(2)), found.group(4), found.group(10), found.group(11)
+            text, symbol = rc_unquote(found.group(2)), found.group(4)
+            width, height = found.group(10), found.group(11)
             widths[symbol] = int(width)
             if text:
                 kind = control_kind(found.group(6).strip(), found.group(7))
@@ -314,25 +315,35 @@ def language_of(code):
 POSITIONAL = re.compile(r"%\d+\$")
 
 
-def gettext_tool(command):
+def gettext_tool(command, quiet=False):
     """Runs a gettext program from the project's folder, so that its messages
     name the files as the project does; its complaints become a refusal."""
     done = subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     output = done.stdout.decode("utf-8", "replace")
     if done.returncode != 0:
         raise Refusal(output.rstrip("\n"))
-    sys.stderr.write(output)
+    if not quiet:
+        sys.stderr.write(output)
 
 
 def read_strings(pot, po, out):
-    """The translations of the strings file `po`, as gettext takes them: the
-    file as msgfmt --check passes it, merged into the template (whose flags,
-    c-format above all, are then the template's) and checked again."""
+    """The translations of the strings file `po`, as gettext takes them.
+
+    msgfmt --check passes the file as it is (its messages name the
+    translator's lines). Then its translations, fuzzy ones left out, are
+    merged into the template, whose flags decide: an entry that lost its
+    c-format flag is checked as a format all the same (the merge marks one
+    whose placeholders differ as fuzzy, which --use-fuzzy brings back to the
+    check), and a text the template lacks is dropped."""
     base = os.path.splitext(os.path.abspath(out))[0]
     gettext_tool(["msgfmt", "--check", "-o", os.devnull, relative(po)])
-    gettext_tool(["msgmerge", "--quiet", "--no-fuzzy-matching", "-o", base + ".merged.po", relative(po),
-                  os.path.abspath(pot)])
-    gettext_tool(["msgfmt", "--check", "-o", base + ".mo", base + ".merged.po"])
+    gettext_tool(["msgattrib", "--no-fuzzy", "-o", base + ".translated.po", relative(po)], quiet=True)
+    gettext_tool(["msgmerge", "--quiet", "--no-fuzzy-matching", "-o", base + ".merged.po",
+                  base + ".translated.po", os.path.abspath(pot)], quiet=True)
+    try:
+        gettext_tool(["msgfmt", "--check", "--use-fuzzy", "-o", base + ".mo", base + ".merged.po"], quiet=True)
+    except Refusal as refusal:
+        raise Refusal("%s: its entries checked as the template's C formats:\n%s" % (relative(po), refusal))
     with open(base + ".mo", "rb") as file:
         return gettext.GNUTranslations(file)
 
@@ -378,7 +389,8 @@ def write_script(template, pot, po, out):
                 found = pattern.match(line)
                 if found:
                     group = 4 if pattern is ENTRY_LINE else 2
-                    line = line[:found.start(group) - 1] + rc_quote(translated[number]) + line[found.end(group) + 1:]
+                    line = (line[:found.start(group) - 1] + rc_quote(translated[number])
+                            + line[found.end(group) + 1:])
                     break
         made.append(line + ("\n" if number < len(lines) else ""))
     write_if_changed(out, "".join(made))
@@ -396,6 +408,8 @@ def script_problems(path, data):
         return ["%s: error: the file is in UTF-16 (it starts with 0x%02X 0x%02X), which the resource compiler "
                 "does not read: save it as UTF-8" % (path, data[0], data[1])]
     problems, first_foreign, code_page = [], None, None
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]  # a byte-order mark, which the compiler skips
     for number, line in enumerate(data.split(b"\n"), 1):
         try:
             line.decode("utf-8")
@@ -408,8 +422,8 @@ def script_problems(path, data):
         if found and code_page is None:
             code_page = number
             if found.group(1) != b"65001":
-                problems.append("%s:%d: error: code page %s: a translation is UTF-8, with "
-                                "\"#pragma code_page(65001)\"" % (path, number, found.group(1).decode("ascii", "replace")))
+                problems.append('%s:%d: error: code page %s: a translation is UTF-8, with "#pragma '
+                                'code_page(65001)"' % (path, number, found.group(1).decode("ascii", "replace")))
         if first_foreign is None and code_page is None and any(byte >= 0x80 for byte in line):
             first_foreign = number
     if code_page is None:
@@ -458,7 +472,9 @@ def likely_causes(script, text_lines, number, compiler_output, names):
     for token in tokens:
         if token.startswith("//"):
             break
-        if not (token[0].isalpha() or token[0] == "_") or token in names or token in RC_WORDS:
+        # The compiler's names are in capitals; other words are a text's,
+        # cut loose by a quote.
+        if not re.fullmatch(r"[A-Z_][A-Z0-9_]*", token) or token in names or token in RC_WORDS:
             continue
         if token.startswith(("LANG_", "SUBLANG_")):
             causes.append("%s is not a name this toolchain knows: write SUBLANG_DEFAULT, or the language as "

@@ -24,7 +24,7 @@
 #                          its password
 # Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb, NSIS, zip,
 # Python and gettext; xdotool for the real key-press test, osslsigncode, openssl and unzip
-# for the release's tests and signing, ImageMagick and Wine's fonts for the screenshot).
+# for the release's tests and signing, ImageMagick and Wine's fonts for the screenshots).
 set -euo pipefail
 caller_dir=$(pwd)
 cd "$(dirname "$0")"
@@ -148,7 +148,8 @@ case "$cmd" in
   pot)   ensure_tools; make_pot ;;
   demo)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
-  test)  ensure_tools xdotool osslsigncode openssl unzip; ensure_prefix; build; begin_test_sessions
+  test)  ensure_tools xdotool osslsigncode openssl unzip imagemagick fonts-wine; ensure_prefix; build
+         begin_test_sessions
          # Most cases wait on the clock (a one-second timer, a dialog's loop)
          # rather than compute: several run on each processor.
          shift; cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@" ;;

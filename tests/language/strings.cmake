@@ -20,3 +20,12 @@ foreach(group StringsTemplate StringsFiles ScriptChecks CompilerErrors Languages
     PASS_REGULAR_EXPRESSION "\nRan [1-9][0-9]* tests? in [0-9.]+s\n\nOK\n"
     ENVIRONMENT "QUINDLE_PYTHON=${QUINDLE_PYTHON};QUINDLE_WINDRES=${CMAKE_RC_COMPILER};QUINDLE_CC=${CMAKE_C_COMPILER};PYTHONDONTWRITEBYTECODE=1")
 endforeach()
+
+# A new language added as a file alone, in a copy of the sources: it builds,
+# stays out of the release, passes the checker and gets its picture. The copy
+# configures a build of its own, so the case starts early.
+add_test(NAME Translations.NewLanguageFromAFileAlone
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/new_language.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/bin
+          ${CMAKE_BINARY_DIR}/new_language)
+set_tests_properties(Translations.NewLanguageFromAFileAlone PROPERTIES TIMEOUT 300 COST 1000
+  PASS_REGULAR_EXPRESSION "(^|\n)[1-9][0-9]* passed, 0 failed\n")

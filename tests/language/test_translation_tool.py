@@ -250,6 +250,8 @@ POLISH = read(os.path.join(STRINGS, "polish.rc"))
 
 class ScriptChecks(Folder):
     def compile_text(self, data):
+        if os.path.exists(self.path("pl.o")):
+            os.remove(self.path("pl.o"))
         with open(self.path("pl.rc"), "wb") as file:
             file.write(data)
         return compile_script(self.path("pl.rc"), self.path("pl.o"))

@@ -142,6 +142,12 @@ class StringsFiles(Folder):
         self.assertEqual(read(script).split("\n")[0], "// Made by the build from %s and lang/gen_quindle.rc.in: "
                          "edit those, not this file." % self.path("de.po"))
 
+    def test_a_file_named_from_another_folder_is_found(self):
+        write(self.path("de.po"), GERMAN)
+        code, said = run("script", TEMPLATE, POT, "de.po", "de.rc", cwd=self.folder.name)
+        self.assertEqual((code, said), (0, ""))
+        self.assertEqual(script_line(self.path("de.rc"), "CAPTION"), 'CAPTION "Winamp Quindle: Einstellungen"')
+
     def test_untranslated_and_fuzzy_texts_stay_english(self):
         text = GERMAN.replace('msgstr "Abbrechen"', 'msgstr ""').replace(
             'msgctxt "IDC_FROM_POSITION"', '#, fuzzy\nmsgctxt "IDC_FROM_POSITION"')

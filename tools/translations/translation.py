@@ -175,8 +175,11 @@ class Refusal(Exception):
 
 # --- Texts in the two notations ----------------------------------------------
 
+RC_ESCAPES = {'""': '"', "\\n": "\n", "\\t": "\t", "\\\\": "\\"}
+
+
 def rc_unquote(text):
-    return text.replace('""', '"').replace("\\n", "\n").replace("\\t", "\t").replace("\\\\", "\\")
+    return re.sub(r'""|\\[nt\\]', lambda found: RC_ESCAPES[found.group(0)], text)
 
 
 def rc_quote(text):
@@ -258,9 +261,9 @@ def join(first, second):
 
 
 def relative(path):
-    """A path of the sources as the project names it (lang/de.po); another as given."""
+    """A path of the sources as the project names it (lang/de.po); another in full."""
     inside = os.path.relpath(os.path.abspath(path), ROOT)
-    return path if inside.startswith("..") else inside.replace(os.sep, "/")
+    return os.path.abspath(path) if inside.startswith("..") else inside.replace(os.sep, "/")
 
 
 def write_pot(template, out):

@@ -13,20 +13,23 @@
 #                          for a longer campaign of damaged translations only (CI: seed 1, 3000)
 #   ./build.sh build       build only (dist/gen_quindle.dll)
 #   ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng)
+#   ./build.sh pot         make lang/gen_quindle.pot anew from lang/gen_quindle.rc.in
+#                          and merge it into every strings file lang/<code>.po
 #   ./build.sh lngcheck FILE.lng...
 #                          build, then check language modules as the plug-in will take them
 #                          (dist/lngcheck.exe; docs/translating.md)
 #   ./build.sh screenshot [--lang CODE]
 #                          build, then render the open preferences dialog and the installer's
 #                          folder page (docs/preferences.png, docs/installer.png), or with
-#                          lang/CODE.rc the dialog alone (docs/preferences-CODE.png)
+#                          the translation CODE the dialog alone (docs/preferences-CODE.png)
 #   ./build.sh dist        the release in dist/: gen_quindle.dll, the installer, the zip and
-#                          SHA256SUMS; signed when QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD
-#                          name a PKCS#12 file and its password
-# Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb, NSIS, zip;
-# xdotool for the real key-press test, osslsigncode, openssl and unzip for the release's
-# tests and signing, clang, LLVM and the i386 C and C++ libraries for the native tests
-# and the fuzzers, ImageMagick and Wine's fonts for the screenshot).
+#                          SHA256SUMS (beside dist/lngcheck.exe and dist/lang); signed when
+#                          QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD name a PKCS#12 file and
+#                          its password
+# Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb, NSIS, zip,
+# Python and gettext; xdotool for the real key-press test, osslsigncode, openssl and unzip
+# for the release's tests and signing, clang, LLVM and the i386 C and C++ libraries for the
+# native tests and the fuzzers, ImageMagick and Wine's fonts for the screenshots).
 set -euo pipefail
 caller_dir=$(pwd)
 cd "$(dirname "$0")"
@@ -38,7 +41,8 @@ wine_env
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 ensure_tools() {
-  local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth nsis zip "$@")
+  local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth nsis zip
+                  python3 gettext "$@")
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -112,45 +116,66 @@ make_seeds() {
     sort -z | xargs -0 "$native_dir/64/make_seeds" "$native_dir/seeds"
 }
 
-# Every script in lang/ gives dist/lang/<code>/gen_quindle.lng (and only
-# those: the build tree may still hold the module of a script removed since).
+# Every translation in lang/ gives dist/lang/<code>/gen_quindle.lng, a
+# translator's own too (and only those: the build tree may still hold the
+# module of one removed since).
 build_translations() {
-  local script code
+  local code
   rm -rf dist/lang
-  for script in lang/*.rc; do
-    code=$(basename "$script" .rc)
+  while read -r code; do
+    [ -n "$code" ] || continue
     mkdir -p "dist/lang/$code"
     cp "$build_dir/lang/$code/gen_quindle.lng" "dist/lang/$code/"
-  done
+  done <"$build_dir/lang/translations.txt"
   echo "Built the translations in dist/lang: $(ls dist/lang | tr '\n' ' ')"
 }
 
-# dist/ holds the release and nothing else. The build packs it for the tests
-# (release/CMakeLists.txt); signing packs it again from signed modules.
+# The strings template anew from the layout template, and merged into every
+# strings file: a new text shows up there as untranslated.
+make_pot() {
+  python3 tools/translations/translation.py pot lang/gen_quindle.rc.in lang/gen_quindle.pot
+  local po
+  for po in lang/*.po; do
+    [ -f "$po" ] || continue
+    msgmerge --quiet --update --backup=none "$po" lang/gen_quindle.pot
+    echo "Merged lang/gen_quindle.pot into $po: $(msgfmt --statistics -o /dev/null "$po" 2>&1)"
+  done
+}
+
+# dist/ holds the release, and beside it the checker and the translations
+# that the guide points at (the build's, a translator's own included). The
+# build packs the release for the tests (release/CMakeLists.txt); signing packs
+# it again from signed modules.
 make_release() {
   configure
-  cmake --build "$build_dir" -j "$(nproc)" --target release -- --no-print-directory >/dev/null
-  rm -rf dist
+  cmake --build "$build_dir" -j "$(nproc)" --target release translations -- --no-print-directory >/dev/null
+  local out=$build_dir/release/out
   if [ -n "${QUINDLE_SIGN_PFX:-}" ]; then
-    release/package.sh --sign "$build_dir/release/release.sh" dist
+    out=$build_dir/release/signed
+    release/package.sh --sign "$build_dir/release/release.sh" "$out"
     echo "Signed the DLL, the uninstaller and the installer with $QUINDLE_SIGN_PFX"
   else
-    mkdir dist
-    cp -p "$build_dir"/release/out/* dist/
     echo "The release is unsigned (QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD sign it)"
   fi
+  mkdir -p dist
+  find dist -maxdepth 1 -type f -delete
+  cp -p "$out"/* dist/
+  cp "$build_dir/bin/lngcheck.exe" dist/
+  build_translations >/dev/null
   (cd dist && sha256sum --quiet -c SHA256SUMS)
   echo "Made the release in dist:"
-  (cd dist && stat -c '  %n (%s bytes)' *)
+  (cd dist && stat -c '  %n (%s bytes)' $(cat SHA256SUMS | sed 's/^[0-9a-f]*  //') SHA256SUMS)
+  echo "Beside it: dist/lngcheck.exe and dist/lang ($(ls dist/lang | tr '\n' ' ' | sed 's/ $//'))"
 }
 
 cmd=${1:-}
 case "$cmd" in
   build) ensure_tools; ensure_prefix; build ;;
   lang)  ensure_tools; ensure_prefix; build; build_translations ;;
+  pot)   ensure_tools; make_pot ;;
   demo)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
-  test)  ensure_tools xdotool osslsigncode openssl unzip "${native_tools[@]}"; ensure_prefix; build
+  test)  ensure_tools xdotool osslsigncode openssl unzip imagemagick fonts-wine "${native_tools[@]}"; ensure_prefix; build
          build_native; shift
          # A native failure still lets the Wine suite run; either fails the command.
          native_status=0
@@ -176,5 +201,5 @@ case "$cmd" in
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
   dist)  ensure_tools osslsigncode; make_release ;;
-  *) sed -n '2,29p' "$0"; exit 2 ;;
+  *) sed -n '2,32p' "$0"; exit 2 ;;
 esac

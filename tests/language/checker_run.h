@@ -17,7 +17,8 @@ CheckerRun RunChecker(const std::vector<std::wstring>& arguments, const std::wst
 
 std::string Utf8(const std::wstring& text);
 
-// The codes of the scripts in lang/, as the build found them ("de", "fr", ...).
+// The codes of the translations the release packs ("de", "fr", ...).
 std::vector<std::wstring> ShippedCodes();
-// The module lang/CODE.rc builds (lang/CMakeLists.txt), as ./build.sh lang ships it.
+// The module of the translation CODE (lang/CODE.po or lang/CODE.rc, lang/CMakeLists.txt), as
+// ./build.sh lang ships it.
 std::wstring ShippedModule(const std::wstring& code);

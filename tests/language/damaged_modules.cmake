@@ -1,7 +1,8 @@
 # Damaged and odd translations, made at build time from the shipped German
 # one: byte edits of its built module by make_language_fixtures
-# (make_fixtures.cpp), and edits of lang/de.rc's text built like any
-# translation. Each lands in bin/fixtures/language/<name>/gen_quindle.lng.
+# (make_fixtures.cpp), and edits of the text of its script (which the build
+# writes from lang/de.po) built like any translation. Each lands in
+# bin/fixtures/language/<name>/gen_quindle.lng.
 set(LANGUAGE_FIXTURES ${CMAKE_BINARY_DIR}/bin/fixtures/language)
 
 # Small modules made byte by byte (module_builder.h), for the fixture maker
@@ -24,12 +25,12 @@ add_custom_command(OUTPUT ${LANGUAGE_FIXTURES}/made
   DEPENDS make_language_fixtures translation_de language_campaign_base VERBATIM)
 set(language_fixture_targets)
 
-set(de_script ${PROJECT_SOURCE_DIR}/lang/de.rc)
+get_target_property(de_script translation_de QUINDLE_SCRIPT)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${de_script})
 file(READ ${de_script} de_text)
 
-# language_source_fixture(name from to [from to]...): lang/de.rc with each
-# `from` replaced by its `to`.
+# language_source_fixture(name from to [from to]...): the German script with
+# each `from` replaced by its `to`.
 function(language_source_fixture name)
   set(text "${de_text}")
   set(pairs ${ARGN})
@@ -37,7 +38,7 @@ function(language_source_fixture name)
     list(POP_FRONT pairs from to)
     string(FIND "${text}" "${from}" at)
     if(at EQUAL -1)
-      message(FATAL_ERROR "language fixture ${name}: lang/de.rc holds no \"${from}\"")
+      message(FATAL_ERROR "language fixture ${name}: ${de_script} holds no \"${from}\"")
     endif()
     string(REPLACE "${from}" "${to}" text "${text}")
   endwhile()

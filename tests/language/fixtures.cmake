@@ -8,7 +8,9 @@ function(quindle_fixture_module name source)
   set_property(GLOBAL APPEND PROPERTY quindle_fixture_targets fixture_${name})
 endfunction()
 
-quindle_fixture_module(de ${PROJECT_SOURCE_DIR}/lang/de.rc)
+# The German translation's script, as the build writes it from lang/de.po.
+get_target_property(de_script translation_de QUINDLE_SCRIPT)
+quindle_fixture_module(de ${de_script})
 quindle_fixture_module(no_build_date ${CMAKE_CURRENT_LIST_DIR}/fixtures/no_build_date.rc)
 quindle_fixture_module(mismatched ${CMAKE_CURRENT_LIST_DIR}/fixtures/mismatched.rc)
 quindle_fixture_module(two_translations ${CMAKE_CURRENT_LIST_DIR}/fixtures/two_translations.rc)

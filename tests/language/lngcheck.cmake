@@ -21,14 +21,8 @@ quindle_test(test_lngcheck SOURCES test_lngcheck.cpp checker_run.cpp PROPERTIES 
 add_dependencies(test_lngcheck lngcheck translations language_fixtures ${lngcheck_targets})
 # The release's time stamp, which the checker shows without a plug-in beside it.
 target_compile_definitions(test_lngcheck PRIVATE QUINDLE_SOURCE_DATE_EPOCH=${QUINDLE_SOURCE_DATE_EPOCH}ULL)
-# The translations that lang/ ships, by their codes: "de fr ru".
-file(GLOB shipped_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lang/*.rc)
-set(shipped_codes)
-foreach(script IN LISTS shipped_scripts)
-  get_filename_component(code ${script} NAME_WE)
-  list(APPEND shipped_codes ${code})
-endforeach()
-list(JOIN shipped_codes " " shipped_codes)
+# The translations that the release packs, by their codes: "de fr ru".
+list(JOIN QUINDLE_RELEASED_TRANSLATIONS " " shipped_codes)
 target_compile_definitions(test_lngcheck PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
 
 # The checker's verdicts against what the substitute player shows for the same

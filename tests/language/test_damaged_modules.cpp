@@ -390,10 +390,13 @@ std::vector<std::wstring> ModulesIn(const std::wstring& folder) {
 }
 
 // Every file the agreement cases take, in a fixed order: the checker's
-// fixtures, the shipped translations and the damaged modules.
+// fixtures, the shipped translations (strings files), a strings file and a
+// whole script as translators send them in, and the damaged modules.
 std::vector<std::wstring> AgreementFiles() {
     std::vector<std::wstring> files = ModulesIn(ProgramDirectory() + L"\\lngcheck_fixtures");
     for (const std::wstring& code : ShippedCodes()) files.push_back(ShippedModule(code));
+    for (const std::wstring& module : ModulesIn(ProgramDirectory() + L"\\fixtures\\strings"))
+        files.push_back(module);
     for (const std::wstring& module : ModulesIn(ProgramDirectory() + L"\\fixtures\\language"))
         files.push_back(module);
     return files;
@@ -405,7 +408,7 @@ constexpr size_t kFileCases = 7;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 30u + 3u + 49u);
+    EXPECT_EQ(files.size(), 30u + 3u + 2u + 49u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

@@ -63,6 +63,19 @@ TEST(Checker, ShippedTranslationsPassWithoutFindings) {
     }
 }
 
+// A strings file alone (Polish, with letters outside the Western code pages)
+// and a whole script with a layout of its own (Spanish), built as lang/ builds
+// its translations (tests/language/strings.cmake).
+TEST(Checker, TranslationsSentInPassWithoutFindings) {
+    for (const wchar_t* code : {L"pl", L"es"}) {
+        SCOPED_TRACE(Utf8(code));
+        const std::wstring module = ProgramDirectory() + L"\\fixtures\\strings\\" + code + L"\\gen_quindle.lng";
+        const CheckerRun run = RunChecker({module});
+        EXPECT_EQ(run.lines, WithFile({"{file}: passed: the plug-in shows this translation"}, module));
+        EXPECT_EQ(run.exitCode, 0u);
+    }
+}
+
 // One fixture module, the lines the checker prints for it and its exit code.
 struct FixtureCase {
     const wchar_t* fixture;

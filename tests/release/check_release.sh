@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The packed release as a download: exactly its four files, sums that
-# sha256sum -c accepts, a zip of exactly the DLL, one translation per script
-# in lang/, the README and the license, and every file and zip entry dated by
-# the release's date, which is the DLL's PE time stamp too.
+# sha256sum -c accepts, a zip of exactly the DLL, one translation per language
+# that git tracks in lang/ (and only those: LANG_DIR may hold a translator's
+# own), a README that names those languages, and the license, and every file
+# and zip entry dated by the release's date, which is the DLL's PE time stamp too.
 #   check_release.sh DESCRIPTION RELEASE_DIR LANG_DIR
 set -u
 description=$1 dir=$2 lang_dir=$3
@@ -22,9 +23,13 @@ expect "files of the release" "$(printf '%s\n' SHA256SUMS gen_quindle.dll "$inst
 expect "files summed" "$(printf '%s\n' gen_quindle.dll "$installer" "$zip" | sort)" \
   "$(sed 's/^[0-9a-f]\{64\}  //' "$dir/SHA256SUMS" | sort)"
 
+# Outside a clone every translation is packed.
+tracked=$(cd "$lang_dir" && { git ls-files -- '*.po' '*.rc' 2>/dev/null || ls -- *.po *.rc 2>/dev/null; } |
+  sed 's/\.[a-z]*$//' | sort)
+expect "languages packed" "$tracked" "$(printf '%s\n' "${release_translations[@]}" | sort)"
 expected_entries=(gen_quindle.dll lngcheck.exe README.txt LICENSE.txt)
-for script in "$lang_dir"/*.rc; do
-  expected_entries+=("lang/$(basename "$script" .rc)/gen_quindle.lng")
+for code in $tracked; do
+  expected_entries+=("lang/$code/gen_quindle.lng")
 done
 expect "entries of the zip" "$(printf '%s\n' "${expected_entries[@]}" | sort)" \
   "$(unzip -Z1 "$dir/$zip" | sort)"
@@ -44,6 +49,9 @@ for text in README.txt LICENSE.txt; do
   expect "lines of $text without CR" 0 "$(grep -c $'[^\r]$\|^$' "$unpacked/$text")"
 done
 expect "license" "MIT License"$'\r' "$(head -1 "$unpacked/LICENSE.txt")"
+# The README's list of languages, one a line ("  de     German").
+expect "languages in the README" "$tracked" \
+  "$(sed -n 's/^  \([a-z][A-Za-z_@]*\)\( .*\)\{0,1\}\r$/\1/p' "$unpacked/README.txt" | sort)"
 
 # The release's date down to an even second: zip entries and the installer
 # keep DOS times, in two-second steps (the zip's taken in UTC).

@@ -24,8 +24,11 @@ build_clone "$work/second/a/longer/path/quindle" Pacific/Kiritimati 077
 first=$work/first/gen_quindle/dist second=$work/second/a/longer/path/quindle/dist
 
 failures=0
+# dist/lang holds the translations for translators, a folder per language.
 for file in $(ls "$first"); do
-  if cmp -s "$first/$file" "$second/$file"; then
+  if [ -d "$first/$file" ] && diff -rq "$first/$file" "$second/$file" >/dev/null; then
+    echo "same bytes: $file/ ($(find "$first/$file" -type f | wc -l) files)"
+  elif [ -f "$first/$file" ] && cmp -s "$first/$file" "$second/$file"; then
     echo "same bytes: $file ($(stat -c %s "$first/$file") bytes)"
   else
     echo "FAILED: $file differs between the two builds"; failures=$((failures + 1))

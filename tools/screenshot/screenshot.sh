@@ -2,7 +2,7 @@
 # Renders the open preferences dialog and the installer's folder page under
 # Xvfb with Wine's X11 display driver, and saves them as preferences.png and
 # installer.png in docs/ (or DIR); with --lang CODE, the dialog with the
-# translation lang/CODE.rc as preferences-CODE.png.
+# translation lang/CODE.po (or lang/CODE.rc) as preferences-CODE.png.
 #   tools/screenshot/screenshot.sh [--lang CODE] [DIR]
 # Needs a build (./build.sh build) and Xvfb, xdotool and ImageMagick.
 set -euo pipefail
@@ -10,14 +10,15 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$root/build/cross/bin
 code=
 if [ "${1:-}" = --lang ]; then
-  code=${2:?"screenshot: --lang needs a language code (lang/CODE.rc)"}
+  code=${2:?"screenshot: --lang needs a language code (lang/CODE.po or lang/CODE.rc)"}
   shift 2
 fi
 out=${1:-$root/docs}
 show_args=(30)
 if [ -n "$code" ]; then
   module=$root/build/cross/lang/$code/gen_quindle.lng
-  [ -f "$module" ] || { echo "screenshot: no translation $code (lang/$code.rc, built by ./build.sh build)" >&2; exit 1; }
+  [ -f "$module" ] ||
+    { echo "screenshot: no translation $code (lang/$code.po or lang/$code.rc, built by ./build.sh build)" >&2; exit 1; }
   # The player reports the module's folder as its language directory.
   dir=${module%/*}
   show_args+=(--lang "Z:${dir//\//\\}")
@@ -27,7 +28,8 @@ installer=$(ls "$root"/build/cross/release/out/gen_quindle-*-setup.exe 2>/dev/nu
 for tool in Xvfb xdotool import convert wine; do
   command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing" >&2; exit 1; }
 done
-[ -f "$bin/quindle_show_prefs.exe" ] && [ -n "$installer" ] ||
+# A translation's picture needs no installer.
+[ -f "$bin/quindle_show_prefs.exe" ] && { [ -n "$installer" ] || [ -n "$code" ]; } ||
   { echo "screenshot: build first (./build.sh build)" >&2; exit 1; }
 
 # A prefix of its own: the test prefix uses the null driver, which draws nothing.

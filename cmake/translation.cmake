@@ -1,0 +1,59 @@
+# quindle_translation(target code source directory): the language module
+# `directory`/gen_quindle.lng of a translation, from a strings file
+# (lang/<code>.po) or from a whole resource script (lang/<code>.rc).
+#
+# A strings file becomes a script at configure time (./build.sh configures
+# before every build): tools/translations/translation.py checks it with
+# gettext, merges it into the template's strings and writes the template with
+# its texts into `directory`/<code>.rc, which nobody edits. Either script then
+# compiles the same way, through the same checks: UTF-8 with its code-page
+# line, and a line of likely causes when the resource compiler fails.
+find_program(QUINDLE_PYTHON python3)
+find_program(QUINDLE_MSGFMT msgfmt)
+find_program(QUINDLE_MSGMERGE msgmerge)
+if(NOT QUINDLE_PYTHON OR NOT QUINDLE_MSGFMT OR NOT QUINDLE_MSGMERGE)
+  message(FATAL_ERROR "The translations need python3 and gettext (Debian: python3, gettext); ./build.sh installs them")
+endif()
+set(QUINDLE_TRANSLATION_TOOL ${PROJECT_SOURCE_DIR}/tools/translations/translation.py)
+set(QUINDLE_TRANSLATION_TEMPLATE ${PROJECT_SOURCE_DIR}/lang/gen_quindle.rc.in)
+# The strings of the template as it stands, for the merge.
+set(QUINDLE_TRANSLATION_POT ${CMAKE_BINARY_DIR}/lang/gen_quindle.pot)
+
+# Runs the tool at configure time; what it says goes to the terminal, and a
+# refusal stops the configuration.
+function(quindle_translation_tool)
+  execute_process(COMMAND ${QUINDLE_PYTHON} ${QUINDLE_TRANSLATION_TOOL} ${ARGN}
+    RESULT_VARIABLE result ERROR_VARIABLE said)
+  if(said)
+    string(REGEX REPLACE "\n$" "" said "${said}")
+    message(NOTICE "${said}")
+  endif()
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "The translations cannot be built (above)")
+  endif()
+endfunction()
+
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/lang)
+quindle_translation_tool(pot ${QUINDLE_TRANSLATION_TEMPLATE} ${QUINDLE_TRANSLATION_POT})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${QUINDLE_TRANSLATION_TEMPLATE} ${QUINDLE_TRANSLATION_TOOL})
+
+function(quindle_translation target code source directory)
+  file(MAKE_DIRECTORY ${directory})
+  if(source MATCHES "\\.po$")
+    set(script ${directory}/${code}.rc)
+    quindle_translation_tool(script ${QUINDLE_TRANSLATION_TEMPLATE} ${QUINDLE_TRANSLATION_POT} ${source} ${script})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  else()
+    set(script ${source})
+  endif()
+  set(object ${directory}/${code}.rc.o)
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${QUINDLE_PYTHON} ${QUINDLE_TRANSLATION_TOOL} compile ${script} ${object}
+            --windres ${CMAKE_RC_COMPILER} --cc ${CMAKE_C_COMPILER} -I ${PROJECT_SOURCE_DIR}/res
+    DEPENDS ${script} ${QUINDLE_TRANSLATION_TOOL} ${PROJECT_SOURCE_DIR}/res/resource.h
+    COMMENT "Compiling the translation ${code}"
+    VERBATIM)
+  quindle_resource_module(${target} ${directory} ${object})
+  set_property(TARGET ${target} PROPERTY QUINDLE_SCRIPT ${script})
+endfunction()

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# A new language as a translator adds it, with no other change: a copy of the
+# sources with lang/pl.po (a strings file alone) and lang/es.rc (a whole script)
+# dropped in, neither tracked by git. The copy's build finds and builds both,
+# packs neither into the release, the checker passes both, and
+# ./build.sh screenshot's script pictures both.
+#   new_language.sh ROOT BIN WORK
+# ROOT is the project, BIN the bin/ folder of its build (the checker and the
+# substitute player, which no translation changes), WORK a folder made anew.
+set -u
+root=$1 bin=$2 work=$3
+passed=0 failed=0
+check() { # name expected actual
+  if [ "$2" = "$3" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAILED: %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3"
+  fi
+}
+finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }
+
+rm -rf "$work"
+copy=$work/source
+mkdir -p "$copy"
+# The sources as they stand: tracked files and new ones, not what git ignores.
+(cd "$root" && git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' file; do [ -f "$file" ] && printf '%s\0' "$file"; done |
+  tar --null -T - -cf -) | tar -xf - -C "$copy"
+(cd "$copy" && git init -q && git add -A) || { echo "no git"; failed=1; finish; }
+cp "$root/tests/language/strings/pl.po" "$copy/lang/pl.po"
+cp "$root/tests/language/strings/es.rc" "$copy/lang/es.rc"
+
+build=$copy/build/cross
+if ! cmake -S "$copy" -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+     >"$work/configure.log" 2>&1; then
+  cat "$work/configure.log"
+  check "configure" 0 1
+  finish
+fi
+check "translations found" "de es fr pl ru" "$(tr '\n' ' ' <"$build/lang/translations.txt" | sed 's/ $//')"
+check "translations packed" "release_translations=(de fr ru)" \
+  "$(grep '^release_translations=' "$build/release/release.sh")"
+cmake --build "$build" --target translation_pl translation_es -- --no-print-directory >"$work/build.log" 2>&1
+check "build" 0 $?
+for code in pl es; do
+  module=$build/lang/$code/gen_quindle.lng
+  check "module $code" yes "$([ -f "$module" ] && echo yes)"
+  verdict=$("$root/tools/winerun" "$bin/lngcheck.exe" "$module" 2>&1 | tr -d '\r')
+  check "checker on $code" "$module: passed: the plug-in shows this translation" "$(tail -n1 <<<"$verdict")"
+done
+
+# The picture, from the copy's screenshot script with the program that shows
+# the dialog taken from the project's build.
+mkdir -p "$build/bin" "$root/build/wineprefix-x11"
+for program in quindle_show_prefs.exe session_holder.exe gen_quindle.dll; do
+  ln -sf "$bin/$program" "$build/bin/$program"
+done
+ln -sfn "$root/build/wineprefix-x11" "$copy/build/wineprefix-x11"
+size_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
+for code in pl es; do
+  "$copy/tools/screenshot/screenshot.sh" --lang "$code" "$work/pictures" >"$work/screenshot-$code.log" 2>&1
+  check "screenshot $code" 0 $?
+  picture=$work/pictures/preferences-$code.png
+  # The dialog of every translation of this layout is as large as the German one.
+  check "picture $code" "$(size_of "$root/docs/preferences-de.png")" "$(size_of "$picture")"
+done
+check "pictures differ" yes "$(cmp -s "$work/pictures/preferences-pl.png" "$work/pictures/preferences-es.png" ||
+  echo yes)"
+finish

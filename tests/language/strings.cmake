@@ -1,0 +1,31 @@
+# The build's side of the translations (tools/translations, cmake/translation.cmake),
+# and two translations as translators send them in, built as lang/ builds its
+# own: a Polish strings file alone and a Spanish script with a layout of its
+# own, in bin/fixtures/strings/<code>. The checker's tests and the agreement
+# tests take them beside the shipped ones.
+set(strings_fixtures ${CMAKE_BINARY_DIR}/bin/fixtures/strings)
+quindle_translation(strings_fixture_pl pl ${CMAKE_CURRENT_LIST_DIR}/strings/pl.po ${strings_fixtures}/pl)
+quindle_translation(strings_fixture_es es ${CMAKE_CURRENT_LIST_DIR}/strings/es.rc ${strings_fixtures}/es)
+add_custom_target(strings_fixtures DEPENDS strings_fixture_pl strings_fixture_es)
+add_dependencies(test_lngcheck strings_fixtures)
+add_dependencies(test_damaged_modules strings_fixtures)
+
+# The tool as the build runs it, one CTest case per group of its unit tests.
+# A case passes on unittest's own closing "OK" only.
+foreach(group StringsTemplate StringsFiles ScriptChecks CompilerErrors Languages)
+  add_test(NAME TranslationTool.${group}
+    COMMAND ${QUINDLE_PYTHON} -m unittest -v test_translation_tool.${group}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+  set_tests_properties(TranslationTool.${group} PROPERTIES TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "\nRan [1-9][0-9]* tests? in [0-9.]+s\n\nOK\n"
+    ENVIRONMENT "QUINDLE_PYTHON=${QUINDLE_PYTHON};QUINDLE_WINDRES=${CMAKE_RC_COMPILER};QUINDLE_CC=${CMAKE_C_COMPILER};PYTHONDONTWRITEBYTECODE=1")
+endforeach()
+
+# A new language added as a file alone, in a copy of the sources: it builds,
+# stays out of the release, passes the checker and gets its picture. The copy
+# configures a build of its own, so the case starts early.
+add_test(NAME Translations.NewLanguageFromAFileAlone
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/new_language.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/bin
+          ${CMAKE_BINARY_DIR}/new_language)
+set_tests_properties(Translations.NewLanguageFromAFileAlone PROPERTIES TIMEOUT 300 COST 1000
+  PASS_REGULAR_EXPRESSION "(^|\n)[1-9][0-9]* passed, 0 failed\n")

@@ -1,0 +1,379 @@
+"""The build's side of the translations, run as the build runs it
+(cmake/translation.cmake): the strings template, a strings file's script,
+and the checks and the line of causes of compiling a script.
+
+The tool's commands and the resource compiler come from the environment
+(tests/language/strings.cmake): QUINDLE_PYTHON, QUINDLE_WINDRES, QUINDLE_CC.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+TOOL = os.path.join(ROOT, "tools", "translations", "translation.py")
+TEMPLATE = os.path.join(ROOT, "lang", "gen_quindle.rc.in")
+POT = os.path.join(ROOT, "lang", "gen_quindle.pot")
+STRINGS = os.path.join(HERE, "strings")
+PYTHON = os.environ.get("QUINDLE_PYTHON", sys.executable)
+WINDRES = os.environ.get("QUINDLE_WINDRES", "i686-w64-mingw32-windres")
+CC = os.environ.get("QUINDLE_CC", "i686-w64-mingw32-gcc")
+
+sys.path.insert(0, os.path.dirname(TOOL))
+import translation  # noqa: E402  (for its table of languages only)
+
+
+def run(*arguments, cwd=None):
+    """The tool's exit code and what it wrote to stderr."""
+    done = subprocess.run([PYTHON, TOOL] + list(arguments), cwd=cwd, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE)
+    return done.returncode, done.stderr.decode("utf-8")
+
+
+def read(path, encoding="utf-8"):
+    with open(path, encoding=encoding, newline="") as file:
+        return file.read()
+
+
+def write(path, text, encoding="utf-8"):
+    with open(path, "w", encoding=encoding, newline="") as file:
+        file.write(text)
+
+
+def compile_script(script, out):
+    return run("compile", script, out, "--windres", WINDRES, "--cc", CC, "-I", os.path.join(ROOT, "res"))
+
+
+def script_line(script, start):
+    """The one line of the script that starts (after blanks) with `start`."""
+    found = [line for line in read(script).split("\n") if line.strip().startswith(start)]
+    if len(found) != 1:
+        raise AssertionError("%d lines start with %r" % (len(found), start))
+    return found[0].strip()
+
+
+def resource_text(text):
+    """A text as a compiled dialog or string entry holds it."""
+    return text.encode("utf-16-le")
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.folder.name, name)
+
+
+# --- The strings template ------------------------------------------------------
+
+class StringsTemplate(Folder):
+    def test_lang_holds_the_template_that_the_layout_gives(self):
+        self.assertEqual(run("pot", TEMPLATE, self.path("made.pot")), (0, ""))
+        self.assertEqual(read(self.path("made.pot")), read(POT),
+                         "lang/gen_quindle.pot is stale: ./build.sh pot makes it anew")
+
+    def test_every_text_has_a_context_that_names_its_control(self):
+        text = read(POT)
+        self.assertEqual(re.findall(r'^msgctxt "(.*)"$', text, re.M), [
+            "IDD_PREFERENCES", "IDC_ENABLE", "IDC_HOTKEY_LABEL", "IDC_TIMER_ENABLE", "IDC_SECONDS_LABEL",
+            "IDC_START_LABEL", "IDC_FROM_POSITION", "IDC_FROM_SECOND", "IDC_FROM_RANDOM", "IDOK", "IDCANCEL",
+            "IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE"])
+        # The three entries, and nothing else, are formats for msgfmt --check.
+        self.assertEqual(re.findall(r'^#, c-format\nmsgctxt "(.*)"$', text, re.M),
+                         ["IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE"])
+
+    def test_each_message_says_its_room(self):
+        text = read(POT)
+        self.assertIn('#. A label; room: 118 x 10 dialog units. After the number of seconds; the shipped '
+                      'translations say "seconds, then the next".\n#: lang/gen_quindle.rc.in:49\n'
+                      'msgctxt "IDC_SECONDS_LABEL"\nmsgid "seconds"\nmsgstr ""\n', text)
+        self.assertIn("#. Shown in IDC_BUILD_DATE; room: 110 dialog units. Values: hour, minute, second, day, "
+                      "month, year, in this order (09:05:03 01/02/2011).\n", text)
+        self.assertIn("#. The title bar; room: the dialog's 185 dialog units less the close box.\n", text)
+
+    def test_two_texts_under_one_name_are_refused(self):
+        template = read(TEMPLATE).replace('"seconds", IDC_SECONDS_LABEL', '"seconds", IDC_HOTKEY_LABEL')
+        write(self.path("twice.rc.in"), template)
+        self.assertEqual(run("pot", self.path("twice.rc.in"), self.path("twice.pot")),
+                         (1, "%s: more than one text for IDC_HOTKEY_LABEL: each text needs a name of its own\n"
+                          % self.path("twice.rc.in")))
+
+    def test_every_shipped_strings_file_has_every_text_of_the_template(self):
+        shipped = sorted(name for name in os.listdir(os.path.join(ROOT, "lang")) if name.endswith(".po"))
+        self.assertEqual(shipped, ["de.po", "fr.po", "ru.po"])
+        for name in shipped + ["../tests/language/strings/pl.po"]:
+            with self.subTest(name):
+                # gettext's own comparison: a text of the template that a
+                # strings file lacks is missing there, not untranslated.
+                done = subprocess.run(["msgcmp", "--use-untranslated", os.path.join(ROOT, "lang", name), POT],
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                self.assertEqual((done.returncode, done.stdout.decode()), (0, ""))
+
+
+# --- A strings file's script ---------------------------------------------------
+
+GERMAN = read(os.path.join(ROOT, "lang", "de.po"))
+
+
+class StringsFiles(Folder):
+    def script(self, name, text):
+        """Writes the strings file `name` and makes its script; the exit code,
+        what the tool said and the script's path."""
+        write(self.path(name), text)
+        script = self.path(name.rsplit(".", 1)[0] + ".rc")
+        code, said = run("script", TEMPLATE, POT, self.path(name), script)
+        return code, said, script
+
+    def test_german_gives_its_texts_and_language(self):
+        code, said, script = self.script("de.po", GERMAN)
+        self.assertEqual((code, said), (0, ""))
+        self.assertEqual(script_line(script, "LANGUAGE"), "LANGUAGE LANG_GERMAN, SUBLANG_GERMAN")
+        self.assertEqual(script_line(script, "CAPTION"), 'CAPTION "Winamp Quindle: Einstellungen"')
+        self.assertEqual(script_line(script, 'CONTROL "Sekunden'),
+                         'CONTROL "Sekunden, dann den nächsten", IDC_SECONDS_LABEL, 0x0082, WS_CHILD | '
+                         'WS_VISIBLE | WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE, 55, 106, 118, 10')
+        self.assertEqual(script_line(script, "IDS_BUILD_DATE"),
+                         'IDS_BUILD_DATE      "Erstellt um %.2d:%.2d:%.2d am %.2d.%.2d.%.4d"')
+        self.assertEqual(read(script).split("\n")[0], "// Made by the build from %s and lang/gen_quindle.rc.in: "
+                         "edit those, not this file." % self.path("de.po"))
+
+    def test_a_file_named_from_another_folder_is_found(self):
+        write(self.path("de.po"), GERMAN)
+        code, said = run("script", TEMPLATE, POT, "de.po", "de.rc", cwd=self.folder.name)
+        self.assertEqual((code, said), (0, ""))
+        self.assertEqual(script_line(self.path("de.rc"), "CAPTION"), 'CAPTION "Winamp Quindle: Einstellungen"')
+
+    def test_untranslated_and_fuzzy_texts_stay_english(self):
+        text = GERMAN.replace('msgstr "Abbrechen"', 'msgstr ""').replace(
+            'msgctxt "IDC_FROM_POSITION"', '#, fuzzy\nmsgctxt "IDC_FROM_POSITION"')
+        self.assertNotEqual(text.count("fuzzy"), GERMAN.count("fuzzy"))
+        code, said, script = self.script("de.po", text)
+        self.assertEqual((code, said), (0, ""))
+        self.assertTrue(script_line(script, 'CONTROL "Cancel", IDCANCEL,'))
+        self.assertTrue(script_line(script, 'CONTROL "from position", IDC_FROM_POSITION,'))
+
+    def test_a_text_that_the_template_lacks_is_dropped(self):
+        text = GERMAN + '\nmsgctxt "IDC_NOTHING"\nmsgid "nothing"\nmsgstr "nichts"\n'
+        code, said, script = self.script("de.po", text)
+        self.assertEqual((code, said), (0, ""))
+        self.assertNotIn("nichts", read(script))
+
+    def test_quotes_backslashes_and_ampersands_reach_the_module_as_written(self):
+        typed = 'Ein \\"Zitat\\", C:\\\\Winamp & 50 %'
+        meant = 'Ein "Zitat", C:\\Winamp & 50 %'
+        text = GERMAN.replace('msgstr "Jeden Titel starten"', 'msgstr "%s"' % typed)
+        code, said, script = self.script("de.po", text)
+        self.assertEqual((code, said), (0, ""))
+        self.assertEqual(script_line(script, 'CONTROL "Ein ""Zitat'),
+                         'CONTROL "Ein ""Zitat"", C:\\\\Winamp & 50 %", IDC_START_LABEL, 0x0082, WS_CHILD | '
+                         'WS_VISIBLE | WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE, 12, 135, 162, 10')
+        self.assertEqual(compile_script(script, self.path("de.o")), (0, ""))
+        with open(self.path("de.o"), "rb") as file:
+            self.assertIn(resource_text(meant + "\0"), file.read())
+
+    # What gettext's checks refuse, and what the plug-in's formatter cannot take.
+    def test_refusals(self):
+        cases = [
+            # (what, file name, edit of the German file, what the build says)
+            ("a placeholder of another kind", "de.po",
+             ('msgstr "Entwickelt von %s"', 'msgstr "Entwickelt von %d"'),
+             "{po}:{line}: format specifications in 'msgid' and 'msgstr' for argument 1 are not the same\n"
+             "msgfmt: found 1 fatal error"),
+            ("a placeholder left out", "de.po",
+             ('msgstr "%s v%s"', 'msgstr "%s"'),
+             "{po}:{line}: number of format specifications in 'msgid' and 'msgstr' does not match\n"
+             "msgfmt: found 1 fatal error"),
+            ("numbered placeholders", "de.po",
+             ('msgstr "%s v%s"', 'msgstr "v%2$s von %1$s"'),
+             '{po}: IDS_TITLE_VERSION "v%2$s von %1$s": the plug-in fills in its values in the order of '
+             '"%s v%s", and its formatter knows no numbered placeholders ("%1$s")'),
+            ("a copy of another language's file", "pl.po", None,
+             '{po}: says "Language: de", but the file is named for "pl": a strings file is named by the '
+             'language its header gives (lang/de.po for de)'),
+            ("no language", "de.po", ('"Language: de\\n"\n', ""),
+             "{po}:4: warning: header field 'Language' missing in header\n"
+             '{po}: no Language: in its header, so the module\'s language is unknown: write '
+             '"Language: de\\n" there (msginit does)'),
+            ("a language without a LANGUAGE", "eo.po", ('"Language: de\\n"', '"Language: eo\\n"'),
+             '{po}: no LANGUAGE is known for "Language: eo": give it in the header, "X-Resource-Language: '
+             '0x52, 0x01\\n" with the numbers of the language and its region (docs/translating.md)'),
+        ]
+        for what, name, edit, expected in cases:
+            with self.subTest(what):
+                text = GERMAN.replace(*edit) if edit else GERMAN
+                self.assertNotEqual(text, GERMAN) if edit else None
+                code, said, _ = self.script(name, text)
+                target = edit[1] if edit else ""
+                line = text[:text.find(target)].count("\n") + 1 if target else 0
+                self.assertEqual((code, said), (1, expected.format(po=self.path(name), line=line) + "\n"))
+
+    def test_the_template_decides_which_texts_are_formats(self):
+        # A file that lost its c-format flags is still checked as a format.
+        text = GERMAN.replace("#, c-format\n", "").replace('msgstr "Entwickelt von %s"',
+                                                          'msgstr "Entwickelt von %d"')
+        self.assertNotIn("c-format", text)
+        code, said, _ = self.script("de.po", text)
+        self.assertEqual(code, 1)
+        self.assertRegex(said, r"^%s: its entries checked as the template's C formats:\n%s:\d+: format "
+                               r"specifications in 'msgid' and 'msgstr' for argument 1 are not the same\n"
+                               r"msgfmt: found 1 fatal error\n$"
+                         % (re.escape(self.path("de.po")), re.escape(self.path("de.merged.po"))))
+
+    def test_the_language_comes_from_the_header(self):
+        cases = [
+            ("pl.po", "pl", "LANG_POLISH, SUBLANG_DEFAULT"),
+            ("pl_PL.po", "pl_PL", "LANG_POLISH, SUBLANG_DEFAULT"),
+            ("pl.po", "pl_PL", "LANG_POLISH, SUBLANG_DEFAULT"),
+            ("de_AT.po", "de_AT", "LANG_GERMAN, SUBLANG_GERMAN_AUSTRIAN"),
+            ("pt_BR.po", "pt_BR", "LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN"),
+            ("pt.po", "pt", "LANG_PORTUGUESE, SUBLANG_PORTUGUESE"),
+            ("sr@latin.po", "sr@latin", "LANG_SERBIAN, SUBLANG_SERBIAN_LATIN"),
+            ("sr.po", "sr", "LANG_SERBIAN, SUBLANG_SERBIAN_CYRILLIC"),
+            ("es.po", "es", "LANG_SPANISH, SUBLANG_SPANISH_MODERN"),
+            ("cy.po", "cy", "0x52, 0x01"),
+        ]
+        for name, language, expected in cases:
+            with self.subTest(name + " " + language):
+                code, said, script = self.script(name, GERMAN.replace('"Language: de\\n"',
+                                                                      '"Language: %s\\n"' % language))
+                self.assertEqual((code, said), (0, ""))
+                self.assertEqual(script_line(script, "LANGUAGE"), "LANGUAGE " + expected)
+        code, said, script = self.script("eo.po", GERMAN.replace(
+            '"Language: de\\n"', '"Language: eo\\n"\n"X-Resource-Language: 0x8F, 0x01\\n"'))
+        self.assertEqual((code, said), (0, ""))
+        self.assertEqual(script_line(script, "LANGUAGE"), "LANGUAGE 0x8F, 0x01")
+
+
+# --- Compiling a script --------------------------------------------------------
+
+POLISH = read(os.path.join(STRINGS, "polish.rc"))
+
+
+class ScriptChecks(Folder):
+    def compile_text(self, data):
+        if os.path.exists(self.path("pl.o")):
+            os.remove(self.path("pl.o"))
+        with open(self.path("pl.rc"), "wb") as file:
+            file.write(data)
+        return compile_script(self.path("pl.rc"), self.path("pl.o"))
+
+    def test_a_utf8_script_with_its_code_page_line_compiles(self):
+        self.assertEqual(self.compile_text(POLISH.encode("utf-8")), (0, ""))
+        with open(self.path("pl.o"), "rb") as file:
+            compiled = file.read()
+        self.assertIn(resource_text("Winamp Quindle: Właściwości\0"), compiled)
+        self.assertIn(resource_text("Zbudowano: %.2d:%.2d:%.2d %.2d.%.2d.%.4d"), compiled)
+
+    def test_refusals(self):
+        pl = self.path("pl.rc")
+        cases = [
+            # (what, bytes of the script, what the build says)
+            ("saved in Windows-1250", POLISH.encode("cp1250"),
+             '{pl}:12:27: error: byte 0xB3 after "CAPTION "Winamp Quindle: W" is not UTF-8, so the text is cut '
+             'off there: save the file as UTF-8\n'
+             '{pl}:15:15: error: byte 0xB3 after "CONTROL "W" is not UTF-8, so the text is cut off there: save '
+             'the file as UTF-8\n'
+             '{pl}:22:28: error: byte 0xF3 after "IDS_MAKER_LINE      "Tw" is not UTF-8, so the text is cut off '
+             'there: save the file as UTF-8\n'),
+            ("without the code-page line", POLISH.replace("#pragma code_page(65001)\n", "").encode("utf-8"),
+             '{pl}: error: no "#pragma code_page(65001)" line, so the resource compiler takes every byte of a '
+             'letter outside ASCII for a letter of its own and garbles the text: put the line before the first '
+             'text\n'),
+            ("the code-page line after a text", POLISH.replace("#pragma code_page(65001)\n", "").replace(
+                "END\n\nSTRINGTABLE", "END\n#pragma code_page(65001)\nSTRINGTABLE").encode("utf-8"),
+             '{pl}:11: error: a letter outside ASCII before the "#pragma code_page(65001)" line (line 17), so it '
+             'is garbled: move that line up\n'),
+            ("another code page", POLISH.replace("code_page(65001)", "code_page(1250)").encode("cp1250"),
+             '{pl}:3: error: code page 1250: a translation is UTF-8, with "#pragma code_page(65001)"\n'
+             '{pl}:12:27: error: byte 0xB3 after "CAPTION "Winamp Quindle: W" is not UTF-8, so the text is cut '
+             'off there: save the file as UTF-8\n'
+             '{pl}:15:15: error: byte 0xB3 after "CONTROL "W" is not UTF-8, so the text is cut off there: save '
+             'the file as UTF-8\n'
+             '{pl}:22:28: error: byte 0xF3 after "IDS_MAKER_LINE      "Tw" is not UTF-8, so the text is cut off '
+             'there: save the file as UTF-8\n'),
+            ("saved in UTF-16", POLISH.encode("utf-16"),
+             "{pl}: error: the file is in UTF-16 (it starts with 0xFF 0xFE), which the resource compiler does "
+             "not read: save it as UTF-8\n"),
+        ]
+        for what, data, expected in cases:
+            with self.subTest(what):
+                self.assertEqual(self.compile_text(data), (1, expected.format(pl=pl)))
+                self.assertFalse(os.path.exists(self.path("pl.o")))
+
+    def test_a_byte_order_mark_is_taken(self):
+        self.assertEqual(self.compile_text(b"\xef\xbb\xbf" + POLISH.encode("utf-8")), (0, ""))
+
+
+class CompilerErrors(Folder):
+    """A failure of the resource compiler, with its one line of causes."""
+
+    def test_each_mistake_gets_its_likely_cause(self):
+        cases = [
+            # (what, edit of the script, the line of causes)
+            ("a mistyped id", ("IDC_ENABLE,", "IDC_ENABLED,"),
+             "{pl}:15: likely cause: IDC_ENABLED is not a name of res/resource.h or of the toolchain "
+             "(IDC_ENABLE?)"),
+            ("a quote inside a text", ('"Włącz wtyczkę Winamp Quindle"', '"Włącz "Winamp Quindle""'),
+             '{pl}:15: likely cause: a quote inside the text "Włącz " is written once: a quote in a text is '
+             'written twice ("")'),
+            ("a text not closed", ('"Włącz wtyczkę Winamp Quindle"', '"Włącz wtyczkę Winamp Quindle'),
+             '{pl}:16: likely cause: line 15 has a text that is not closed, or a quote inside a text written '
+             'once: a quote in a text is written twice ("")'),
+            ("the region's name the platform documents", ("SUBLANG_DEFAULT", "SUBLANG_POLISH_POLAND"),
+             "{pl}:8: likely cause: SUBLANG_POLISH_POLAND is not a name this toolchain knows: write "
+             "SUBLANG_DEFAULT, or the language as numbers (LANGUAGE 0x15, 0x01; docs/translating.md)"),
+            ("a comma left out", ("12, 45, 162, 10", "12, 45 162, 10"),
+             '{pl}:15: likely cause: a mistyped name (the ids are those of res/resource.h), a quote inside a '
+             'text written once (write it twice: ""), or a missing comma'),
+        ]
+        pl = self.path("pl.rc")
+        for what, edit, cause in cases:
+            with self.subTest(what):
+                text = POLISH.replace(*edit)
+                self.assertNotEqual(text, POLISH)
+                write(pl, text)
+                code, said = compile_script(pl, self.path("pl.o"))
+                self.assertEqual(code, 1)
+                # The compiler's own words first, then the one line of causes.
+                self.assertRegex(said, r"%s:\d+: syntax error\n" % re.escape(pl))
+                self.assertEqual(said.rstrip("\n").split("\n")[-1], cause.format(pl=pl))
+
+    def test_a_missing_include_gets_its_likely_cause(self):
+        pl = self.path("pl.rc")
+        write(pl, POLISH.replace('#include "resource.h"', '#include "resources.h"'))
+        code, said = compile_script(pl, self.path("pl.o"))
+        self.assertEqual(code, 1)
+        self.assertIn("resources.h: No such file or directory", said)
+        self.assertEqual(said.rstrip("\n").split("\n")[-1],
+                         '%s: likely cause: an #include of a file that is not there, or a # line mistyped (a '
+                         'translation includes <windows.h>, <commctrl.h> and "resource.h")' % pl)
+
+
+# --- The table of languages --------------------------------------------------------
+
+class Languages(Folder):
+    def test_every_language_of_the_table_compiles(self):
+        # One string table per row, each under the row's LANGUAGE: a name the
+        # toolchain lacks fails the compile.
+        rows = ["#include <windows.h>\n"]
+        for number, (code, name, language) in enumerate(translation.LANGUAGES):
+            rows.append('LANGUAGE %s\nSTRINGTABLE\nBEGIN\n    %d "%s"\nEND\n' % (language, number, code))
+        write(self.path("all.rc"), "".join(rows))
+        done = subprocess.run([WINDRES, "-O", "res", self.path("all.rc"), self.path("all.res")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.assertEqual((done.returncode, done.stdout.decode()), (0, ""))
+        self.assertEqual(len(translation.LANGUAGES), len({code for code, _, _ in translation.LANGUAGES}))
+
+    def test_the_release_names_the_languages_it_packs(self):
+        done = subprocess.run([PYTHON, TOOL, "names", "de", "fr", "ru", "pt_BR", "xx"], stdout=subprocess.PIPE)
+        self.assertEqual(done.stdout.decode(), "  de     German\n  fr     French\n  ru     Russian\n"
+                                               "  pt_BR  Portuguese (Brazil)\n  xx\n")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,558 @@
+#!/usr/bin/env python3
+"""The build's side of the translations (lang/, docs/translating.md).
+
+  translation.py pot TEMPLATE OUT
+      the strings template (lang/gen_quindle.pot) from the layout template
+      (lang/gen_quindle.rc.in): every text with a context naming its control
+      and a comment with its room
+  translation.py script TEMPLATE POT PO OUT
+      the resource script of the strings file PO (lang/<code>.po): the
+      template with every text translated and the LANGUAGE of the file's
+      Language: header, once gettext's checks pass PO and PO merged into POT
+  translation.py compile SCRIPT OUT --windres WINDRES --cc CC [-I DIR]...
+      refuses a script that is not UTF-8 or lacks its code-page line, then
+      compiles it with WINDRES; a failure gets one line of likely causes
+  translation.py names CODE...
+      the languages of the codes in English, one a line ("  de     German")
+
+gettext does the rest: msgfmt --check refuses a broken strings file, msgmerge
+brings it up to the template, and Python's gettext reads what msgfmt wrote.
+"""
+import difflib
+import gettext
+import os
+import re
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# Language codes (ll, ll_CC or ll@variant) and their LANGUAGE for the resource
+# compiler: the names of MinGW-w64's winnt.rh where it has them, numbers where
+# it has none. First the region-less code, which a region falls back to.
+LANGUAGES = [
+    ("af", "Afrikaans", "LANG_AFRIKAANS, SUBLANG_DEFAULT"),
+    ("am", "Amharic", "0x5E, 0x01"),
+    ("ar", "Arabic", "LANG_ARABIC, SUBLANG_ARABIC_SAUDI_ARABIA"),
+    ("ar_EG", "Arabic (Egypt)", "LANG_ARABIC, SUBLANG_ARABIC_EGYPT"),
+    ("as", "Assamese", "LANG_ASSAMESE, SUBLANG_DEFAULT"),
+    ("az", "Azerbaijani", "LANG_AZERI, SUBLANG_AZERI_LATIN"),
+    ("be", "Belarusian", "LANG_BELARUSIAN, SUBLANG_DEFAULT"),
+    ("bg", "Bulgarian", "LANG_BULGARIAN, SUBLANG_DEFAULT"),
+    ("bn", "Bengali", "LANG_BENGALI, SUBLANG_DEFAULT"),
+    ("br", "Breton", "0x7E, 0x01"),
+    ("bs", "Bosnian", "0x1A, 0x05"),
+    ("ca", "Catalan", "LANG_CATALAN, SUBLANG_DEFAULT"),
+    ("co", "Corsican", "0x83, 0x01"),
+    ("cs", "Czech", "LANG_CZECH, SUBLANG_DEFAULT"),
+    ("cy", "Welsh", "0x52, 0x01"),
+    ("da", "Danish", "LANG_DANISH, SUBLANG_DEFAULT"),
+    ("de", "German", "LANG_GERMAN, SUBLANG_GERMAN"),
+    ("de_AT", "German (Austria)", "LANG_GERMAN, SUBLANG_GERMAN_AUSTRIAN"),
+    ("de_CH", "German (Switzerland)", "LANG_GERMAN, SUBLANG_GERMAN_SWISS"),
+    ("de_LI", "German (Liechtenstein)", "LANG_GERMAN, SUBLANG_GERMAN_LIECHTENSTEIN"),
+    ("de_LU", "German (Luxembourg)", "LANG_GERMAN, SUBLANG_GERMAN_LUXEMBOURG"),
+    ("dv", "Divehi", "LANG_DIVEHI, SUBLANG_DEFAULT"),
+    ("el", "Greek", "LANG_GREEK, SUBLANG_DEFAULT"),
+    ("en", "English", "LANG_ENGLISH, SUBLANG_ENGLISH_US"),
+    ("en_AU", "English (Australia)", "LANG_ENGLISH, SUBLANG_ENGLISH_AUS"),
+    ("en_CA", "English (Canada)", "LANG_ENGLISH, SUBLANG_ENGLISH_CAN"),
+    ("en_GB", "English (United Kingdom)", "LANG_ENGLISH, SUBLANG_ENGLISH_UK"),
+    ("en_IE", "English (Ireland)", "LANG_ENGLISH, SUBLANG_ENGLISH_EIRE"),
+    ("en_NZ", "English (New Zealand)", "LANG_ENGLISH, SUBLANG_ENGLISH_NZ"),
+    ("en_ZA", "English (South Africa)", "LANG_ENGLISH, SUBLANG_ENGLISH_SOUTH_AFRICA"),
+    ("es", "Spanish", "LANG_SPANISH, SUBLANG_SPANISH_MODERN"),
+    ("es_AR", "Spanish (Argentina)", "LANG_SPANISH, SUBLANG_SPANISH_ARGENTINA"),
+    ("es_CL", "Spanish (Chile)", "LANG_SPANISH, SUBLANG_SPANISH_CHILE"),
+    ("es_CO", "Spanish (Colombia)", "LANG_SPANISH, SUBLANG_SPANISH_COLOMBIA"),
+    ("es_MX", "Spanish (Mexico)", "LANG_SPANISH, SUBLANG_SPANISH_MEXICAN"),
+    ("es_PE", "Spanish (Peru)", "LANG_SPANISH, SUBLANG_SPANISH_PERU"),
+    ("es_VE", "Spanish (Venezuela)", "LANG_SPANISH, SUBLANG_SPANISH_VENEZUELA"),
+    ("et", "Estonian", "LANG_ESTONIAN, SUBLANG_DEFAULT"),
+    ("eu", "Basque", "LANG_BASQUE, SUBLANG_DEFAULT"),
+    ("fa", "Persian", "LANG_FARSI, SUBLANG_DEFAULT"),
+    ("fi", "Finnish", "LANG_FINNISH, SUBLANG_DEFAULT"),
+    ("fil", "Filipino", "0x64, 0x01"),
+    ("fo", "Faroese", "LANG_FAEROESE, SUBLANG_DEFAULT"),
+    ("fr", "French", "LANG_FRENCH, SUBLANG_FRENCH"),
+    ("fr_BE", "French (Belgium)", "LANG_FRENCH, SUBLANG_FRENCH_BELGIAN"),
+    ("fr_CA", "French (Canada)", "LANG_FRENCH, SUBLANG_FRENCH_CANADIAN"),
+    ("fr_CH", "French (Switzerland)", "LANG_FRENCH, SUBLANG_FRENCH_SWISS"),
+    ("fr_LU", "French (Luxembourg)", "LANG_FRENCH, SUBLANG_FRENCH_LUXEMBOURG"),
+    ("fy", "Frisian", "0x62, 0x01"),
+    ("ga", "Irish", "0x3C, 0x02"),
+    ("gd", "Scottish Gaelic", "0x91, 0x01"),
+    ("gl", "Galician", "LANG_GALICIAN, SUBLANG_DEFAULT"),
+    ("gu", "Gujarati", "LANG_GUJARATI, SUBLANG_DEFAULT"),
+    ("he", "Hebrew", "LANG_HEBREW, SUBLANG_DEFAULT"),
+    ("hi", "Hindi", "LANG_HINDI, SUBLANG_DEFAULT"),
+    ("hr", "Croatian", "LANG_CROATIAN, SUBLANG_DEFAULT"),
+    ("hu", "Hungarian", "LANG_HUNGARIAN, SUBLANG_DEFAULT"),
+    ("hy", "Armenian", "LANG_ARMENIAN, SUBLANG_DEFAULT"),
+    ("id", "Indonesian", "LANG_INDONESIAN, SUBLANG_DEFAULT"),
+    ("is", "Icelandic", "LANG_ICELANDIC, SUBLANG_DEFAULT"),
+    ("it", "Italian", "LANG_ITALIAN, SUBLANG_ITALIAN"),
+    ("it_CH", "Italian (Switzerland)", "LANG_ITALIAN, SUBLANG_ITALIAN_SWISS"),
+    ("ja", "Japanese", "LANG_JAPANESE, SUBLANG_DEFAULT"),
+    ("ka", "Georgian", "LANG_GEORGIAN, SUBLANG_DEFAULT"),
+    ("kk", "Kazakh", "LANG_KAZAK, SUBLANG_DEFAULT"),
+    ("km", "Khmer", "0x53, 0x01"),
+    ("kn", "Kannada", "LANG_KANNADA, SUBLANG_DEFAULT"),
+    ("ko", "Korean", "LANG_KOREAN, SUBLANG_KOREAN"),
+    ("ky", "Kyrgyz", "LANG_KYRGYZ, SUBLANG_DEFAULT"),
+    ("lb", "Luxembourgish", "0x6E, 0x01"),
+    ("lo", "Lao", "0x54, 0x01"),
+    ("lt", "Lithuanian", "LANG_LITHUANIAN, SUBLANG_LITHUANIAN"),
+    ("lv", "Latvian", "LANG_LATVIAN, SUBLANG_DEFAULT"),
+    ("mk", "Macedonian", "LANG_MACEDONIAN, SUBLANG_DEFAULT"),
+    ("ml", "Malayalam", "LANG_MALAYALAM, SUBLANG_DEFAULT"),
+    ("mn", "Mongolian", "LANG_MONGOLIAN, SUBLANG_DEFAULT"),
+    ("mr", "Marathi", "LANG_MARATHI, SUBLANG_DEFAULT"),
+    ("ms", "Malay", "LANG_MALAY, SUBLANG_MALAY_MALAYSIA"),
+    ("mt", "Maltese", "0x3A, 0x01"),
+    ("nb", "Norwegian Bokmål", "LANG_NORWEGIAN, SUBLANG_NORWEGIAN_BOKMAL"),
+    ("ne", "Nepali", "LANG_NEPALI, SUBLANG_DEFAULT"),
+    ("nl", "Dutch", "LANG_DUTCH, SUBLANG_DUTCH"),
+    ("nl_BE", "Dutch (Belgium)", "LANG_DUTCH, SUBLANG_DUTCH_BELGIAN"),
+    ("nn", "Norwegian Nynorsk", "LANG_NORWEGIAN, SUBLANG_NORWEGIAN_NYNORSK"),
+    ("no", "Norwegian", "LANG_NORWEGIAN, SUBLANG_NORWEGIAN_BOKMAL"),
+    ("oc", "Occitan", "0x82, 0x01"),
+    ("or", "Odia", "LANG_ORIYA, SUBLANG_DEFAULT"),
+    ("pa", "Punjabi", "LANG_PUNJABI, SUBLANG_DEFAULT"),
+    ("pl", "Polish", "LANG_POLISH, SUBLANG_DEFAULT"),
+    ("pt", "Portuguese", "LANG_PORTUGUESE, SUBLANG_PORTUGUESE"),
+    ("pt_BR", "Portuguese (Brazil)", "LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN"),
+    ("rm", "Romansh", "0x17, 0x01"),
+    ("ro", "Romanian", "LANG_ROMANIAN, SUBLANG_DEFAULT"),
+    ("ru", "Russian", "LANG_RUSSIAN, SUBLANG_DEFAULT"),
+    ("sa", "Sanskrit", "LANG_SANSKRIT, SUBLANG_DEFAULT"),
+    ("sd", "Sindhi", "LANG_SINDHI, SUBLANG_DEFAULT"),
+    ("si", "Sinhala", "0x5B, 0x01"),
+    ("sk", "Slovak", "LANG_SLOVAK, SUBLANG_DEFAULT"),
+    ("sl", "Slovenian", "LANG_SLOVENIAN, SUBLANG_DEFAULT"),
+    ("sq", "Albanian", "LANG_ALBANIAN, SUBLANG_DEFAULT"),
+    ("sr", "Serbian", "LANG_SERBIAN, SUBLANG_SERBIAN_CYRILLIC"),
+    ("sr@latin", "Serbian (Latin)", "LANG_SERBIAN, SUBLANG_SERBIAN_LATIN"),
+    ("sv", "Swedish", "LANG_SWEDISH, SUBLANG_SWEDISH"),
+    ("sv_FI", "Swedish (Finland)", "LANG_SWEDISH, SUBLANG_SWEDISH_FINLAND"),
+    ("sw", "Swahili", "LANG_SWAHILI, SUBLANG_DEFAULT"),
+    ("syr", "Syriac", "LANG_SYRIAC, SUBLANG_DEFAULT"),
+    ("ta", "Tamil", "LANG_TAMIL, SUBLANG_DEFAULT"),
+    ("te", "Telugu", "LANG_TELUGU, SUBLANG_DEFAULT"),
+    ("th", "Thai", "LANG_THAI, SUBLANG_DEFAULT"),
+    ("tr", "Turkish", "LANG_TURKISH, SUBLANG_DEFAULT"),
+    ("tt", "Tatar", "LANG_TATAR, SUBLANG_DEFAULT"),
+    ("uk", "Ukrainian", "LANG_UKRAINIAN, SUBLANG_DEFAULT"),
+    ("ur", "Urdu", "LANG_URDU, SUBLANG_URDU_PAKISTAN"),
+    ("uz", "Uzbek", "LANG_UZBEK, SUBLANG_UZBEK_LATIN"),
+    ("uz@cyrillic", "Uzbek (Cyrillic)", "LANG_UZBEK, SUBLANG_UZBEK_CYRILLIC"),
+    ("vi", "Vietnamese", "LANG_VIETNAMESE, SUBLANG_DEFAULT"),
+    ("zh", "Chinese (Simplified)", "LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED"),
+    ("zh_CN", "Chinese (Simplified)", "LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED"),
+    ("zh_HK", "Chinese (Hong Kong)", "LANG_CHINESE, SUBLANG_CHINESE_HONGKONG"),
+    ("zh_SG", "Chinese (Singapore)", "LANG_CHINESE, SUBLANG_CHINESE_SINGAPORE"),
+    ("zh_TW", "Chinese (Traditional)", "LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL"),
+]
+LANGUAGE_BY_CODE = {code: (name, language) for code, name, language in LANGUAGES}
+
+# The header lines that show each string entry, for the entries' room.
+ENTRY_CONTROLS = {"IDS_TITLE_VERSION": "IDC_TITLE", "IDS_MAKER_LINE": "IDC_MAKER",
+                  "IDS_BUILD_DATE": "IDC_BUILD_DATE"}
+
+TEXT = r'"((?:[^"]|"")*)"'
+CAPTION_LINE = re.compile(r'^(\s*CAPTION\s+)' + TEXT + r'(\s*)$')
+DIALOG_LINE = re.compile(r'^\s*(\w+)\s+DIALOGEX\s+-?\d+\s*,\s*-?\d+\s*,\s*(\d+)\s*,\s*(\d+)')
+CONTROL_LINE = re.compile(r'^(\s*CONTROL\s+)' + TEXT + r'(\s*,\s*)(\w+)(\s*,\s*)("[^"]*"|[^,]+?)\s*,'
+                          r'(.*),\s*(-?\d+)\s*,\s*(-?\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*$')
+ENTRY_LINE = re.compile(r'^(\s*)(IDS_\w+)(\s+)' + TEXT + r'(\s*)$')
+NOTE_LINE = re.compile(r'^\s*//\s*Translators:\s*(.*)$')
+LANGUAGE_LINE = "LANGUAGE @LANGUAGE@"
+
+
+class Refusal(Exception):
+    """A file the build does not take, with the message that says why."""
+
+
+# --- Texts in the two notations ----------------------------------------------
+
+RC_ESCAPES = {'""': '"', "\\n": "\n", "\\t": "\t", "\\\\": "\\"}
+
+
+def rc_unquote(text):
+    return re.sub(r'""|\\[nt\\]', lambda found: RC_ESCAPES[found.group(0)], text)
+
+
+def rc_quote(text):
+    # windres reads \\ \n \t as C does, and a quote doubled as a quote.
+    return '"' + text.replace("\\", "\\\\").replace('"', '""').replace("\n", "\\n").replace("\t", "\\t") + '"'
+
+
+def po_quote(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\t", "\\t") + '"'
+
+
+# --- The layout template -----------------------------------------------------
+
+class Message:
+    def __init__(self, line, context, text, comment, c_format):
+        self.line, self.context, self.text, self.comment, self.c_format = line, context, text, comment, c_format
+
+
+def control_kind(control_class, style):
+    if control_class == "0x0082":
+        return "label"
+    if control_class == "0x0080":
+        for flag, kind in (("BS_AUTOCHECKBOX", "check box"), ("BS_AUTORADIOBUTTON", "radio button"),
+                           ("PUSHBUTTON", "button")):
+            if flag in style:
+                return kind
+    return "control"
+
+
+def read_template(path):
+    """The template's lines and its messages, in the order of the file."""
+    with open(path, encoding="utf-8") as file:
+        lines = file.read().split("\n")
+    messages, widths, entries = [], {}, []
+    note, dialog = "", None
+    for number, line in enumerate(lines, 1):
+        found = NOTE_LINE.match(line)
+        if found:
+            note = (note + " " + found.group(1)).strip()
+            continue
+        found = DIALOG_LINE.match(line)
+        if found:
+            dialog = (found.group(1), int(found.group(2)))
+        found = CAPTION_LINE.match(line)
+        if found and dialog:
+            messages.append(Message(number, dialog[0], rc_unquote(found.group(2)),
+                                    join("The title bar; room: the dialog's %d dialog units less the "
+                                         "close box." % dialog[1], note), False))
+        found = CONTROL_LINE.match(line)
+        if found:
+            text, symbol = rc_unquote(found.group(2)), found.group(4)
+            width, height = found.group(10), found.group(11)
+            widths[symbol] = int(width)
+            if text:
+                kind = control_kind(found.group(6).strip(), found.group(7))
+                messages.append(Message(number, symbol, text, join(
+                    "A %s; room: %s x %s dialog units." % (kind, width, height), note), False))
+        found = ENTRY_LINE.match(line)
+        if found:
+            entries.append((number, found.group(2), rc_unquote(found.group(4)), note))
+        if not line.lstrip().startswith("//"):
+            note = ""
+    for number, symbol, text, note in entries:
+        control = ENTRY_CONTROLS.get(symbol)
+        room = "Shown in %s; room: %d dialog units." % (control, widths[control]) if control in widths else ""
+        messages.append(Message(number, symbol, text, join(room, note), True))
+    contexts = [message.context for message in messages]
+    twice = sorted({context for context in contexts if contexts.count(context) > 1})
+    if twice:
+        raise Refusal("%s: more than one text for %s: each text needs a name of its own"
+                      % (path, ", ".join(twice)))
+    if LANGUAGE_LINE not in (line.strip() for line in lines):
+        raise Refusal("%s: no line %s" % (path, LANGUAGE_LINE))
+    return lines, messages
+
+
+def join(first, second):
+    return (first + " " + second).strip() if first else second
+
+
+def relative(path):
+    """A path of the sources as the project names it (lang/de.po); another in full."""
+    inside = os.path.relpath(os.path.abspath(path), ROOT)
+    return os.path.abspath(path) if inside.startswith("..") else inside.replace(os.sep, "/")
+
+
+def write_pot(template, out):
+    _, messages = read_template(template)
+    where = relative(template)
+    parts = ["# The texts of the Winamp Quindle Module's preferences dialog and of its\n"
+             "# header lines, from %s. Made by the build; a translation\n"
+             "# is lang/<code>.po (docs/translating.md).\n" % where,
+             'msgid ""\nmsgstr ""\n'
+             '"Project-Id-Version: gen_quindle\\n"\n'
+             '"Report-Msgid-Bugs-To: \\n"\n'
+             '"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n"\n'
+             '"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n"\n'
+             '"Language-Team: LANGUAGE <LL@li.org>\\n"\n'
+             '"Language: \\n"\n'
+             '"MIME-Version: 1.0\\n"\n'
+             '"Content-Type: text/plain; charset=UTF-8\\n"\n'
+             '"Content-Transfer-Encoding: 8bit\\n"\n']
+    for message in messages:
+        entry = "\n#. %s\n#: %s:%d\n" % (message.comment, where, message.line)
+        if message.c_format:
+            entry += "#, c-format\n"
+        entry += "msgctxt %s\nmsgid %s\nmsgstr \"\"\n" % (po_quote(message.context), po_quote(message.text))
+        parts.append(entry)
+    write_if_changed(out, "".join(parts))
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8", newline="") as file:
+            if file.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8", newline="") as file:
+        file.write(text)
+
+
+# --- A strings file's script -------------------------------------------------
+
+def language_of(code):
+    """The LANGUAGE of a gettext language code, from the most to the least
+    specific form of it (pt_BR, pt)."""
+    base, _, variant = code.partition("@")
+    language = base.split("_")[0]
+    for candidate in (code, base, language + ("@" + variant if variant else ""), language):
+        if candidate in LANGUAGE_BY_CODE:
+            return LANGUAGE_BY_CODE[candidate][1]
+    return None
+
+
+POSITIONAL = re.compile(r"%\d+\$")
+
+
+def gettext_tool(command, quiet=False):
+    """Runs a gettext program from the project's folder, so that its messages
+    name the files as the project does; its complaints become a refusal."""
+    done = subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    output = done.stdout.decode("utf-8", "replace")
+    if done.returncode != 0:
+        raise Refusal(output.rstrip("\n"))
+    if not quiet:
+        sys.stderr.write(output)
+
+
+def read_strings(pot, po, out):
+    """The translations of the strings file `po`, as gettext takes them.
+
+    msgfmt --check passes the file as it is (its messages name the
+    translator's lines). Then its translations, fuzzy ones left out, are
+    merged into the template, whose flags decide: an entry that lost its
+    c-format flag is checked as a format all the same (the merge marks one
+    whose placeholders differ as fuzzy, which --use-fuzzy brings back to the
+    check), and a text the template lacks is dropped."""
+    base = os.path.splitext(os.path.abspath(out))[0]
+    gettext_tool(["msgfmt", "--check", "-o", os.devnull, relative(po)])
+    gettext_tool(["msgattrib", "--no-fuzzy", "-o", base + ".translated.po", relative(po)], quiet=True)
+    gettext_tool(["msgmerge", "--quiet", "--no-fuzzy-matching", "-o", base + ".merged.po",
+                  base + ".translated.po", os.path.abspath(pot)], quiet=True)
+    try:
+        gettext_tool(["msgfmt", "--check", "--use-fuzzy", "-o", base + ".mo", base + ".merged.po"], quiet=True)
+    except Refusal as refusal:
+        raise Refusal("%s: its entries checked as the template's C formats:\n%s" % (relative(po), refusal))
+    with open(base + ".mo", "rb") as file:
+        return gettext.GNUTranslations(file)
+
+
+def write_script(template, pot, po, out):
+    lines, messages = read_template(template)
+    strings = read_strings(pot, po, out)
+    name = relative(po)
+    headers = strings.info()
+    code = os.path.basename(po).rsplit(".", 1)[0]
+    language = headers.get("language", "").strip()
+    if not language:
+        raise Refusal('%s: no Language: in its header, so the module\'s language is unknown: '
+                      'write "Language: %s\\n" there (msginit does)' % (name, code))
+    if language.split("@")[0].split("_")[0] != code.split("@")[0].split("_")[0]:
+        raise Refusal('%s: says "Language: %s", but the file is named for "%s": a strings file is '
+                      'named by the language its header gives (lang/%s.po for %s)'
+                      % (name, language, code, language, language))
+    resource_language = headers.get("x-resource-language", "").strip() or language_of(language)
+    if not resource_language:
+        raise Refusal('%s: no LANGUAGE is known for "Language: %s": give it in the header, '
+                      '"X-Resource-Language: 0x52, 0x01\\n" with the numbers of the language and its '
+                      'region (docs/translating.md)' % (name, language))
+    translated = {}
+    for message in messages:
+        text = strings.pgettext(message.context, message.text)
+        if message.c_format and POSITIONAL.search(text):
+            raise Refusal('%s: %s "%s": the plug-in fills in its values in the order of "%s", and '
+                          'its formatter knows no numbered placeholders ("%%1$s")'
+                          % (name, message.context, text, message.text))
+        if any(ord(c) < 32 and c not in "\n\t" for c in text):
+            raise Refusal('%s: %s "%s": holds a control character' % (name, message.context, text))
+        translated[message.line] = text
+    made = ["// Made by the build from %s and %s: edit those, not this file.\n"
+            % (relative(po), relative(template))]
+    # The template's own opening comment speaks of the template.
+    first = next(number for number, line in enumerate(lines, 1) if not line.startswith("//"))
+    for number, line in enumerate(lines[first - 1:], first):
+        if line.strip() == LANGUAGE_LINE:
+            line = line.replace("@LANGUAGE@", resource_language)
+        elif number in translated:
+            for pattern in (CAPTION_LINE, CONTROL_LINE, ENTRY_LINE):
+                found = pattern.match(line)
+                if found:
+                    group = 4 if pattern is ENTRY_LINE else 2
+                    line = (line[:found.start(group) - 1] + rc_quote(translated[number])
+                            + line[found.end(group) + 1:])
+                    break
+        made.append(line + ("\n" if number < len(lines) else ""))
+    write_if_changed(out, "".join(made))
+
+
+# --- Compiling a script ----------------------------------------------------
+
+CODE_PAGE = re.compile(rb"^\s*#\s*pragma\s+code_page\s*\(\s*(\w+)\s*\)")
+
+
+def script_problems(path, data):
+    """What keeps the resource compiler from reading the script's texts as
+    they were written: bytes that are not UTF-8, no code-page line."""
+    if data.startswith((b"\xff\xfe", b"\xfe\xff")):
+        return ["%s: error: the file is in UTF-16 (it starts with 0x%02X 0x%02X), which the resource compiler "
+                "does not read: save it as UTF-8" % (path, data[0], data[1])]
+    problems, first_foreign, code_page = [], None, None
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]  # a byte-order mark, which the compiler skips
+    for number, line in enumerate(data.split(b"\n"), 1):
+        try:
+            line.decode("utf-8")
+        except UnicodeDecodeError as error:
+            before = line[:error.start].decode("utf-8", "replace").lstrip()[-30:]
+            problems.append('%s:%d:%d: error: byte 0x%02X after "%s" is not UTF-8, so the text is cut off '
+                            'there: save the file as UTF-8' % (path, number, error.start + 1,
+                                                                line[error.start], before))
+        found = CODE_PAGE.match(line)
+        if found and code_page is None:
+            code_page = number
+            if found.group(1) != b"65001":
+                problems.append('%s:%d: error: code page %s: a translation is UTF-8, with "#pragma '
+                                'code_page(65001)"' % (path, number, found.group(1).decode("ascii", "replace")))
+        if first_foreign is None and code_page is None and any(byte >= 0x80 for byte in line):
+            first_foreign = number
+    if code_page is None:
+        problems.append('%s: error: no "#pragma code_page(65001)" line, so the resource compiler takes every '
+                        'byte of a letter outside ASCII for a letter of its own and garbles the text: put the '
+                        'line before the first text' % path)
+    elif first_foreign is not None:
+        problems.append('%s:%d: error: a letter outside ASCII before the "#pragma code_page(65001)" line '
+                        '(line %d), so it is garbled: move that line up' % (path, first_foreign, code_page))
+    return problems
+
+
+RC_WORDS = {"AUTO3STATE", "AUTOCHECKBOX", "AUTORADIOBUTTON", "BEGIN", "BITMAP", "CAPTION", "CHECKBOX", "CLASS",
+            "COMBOBOX", "CONTROL", "CTEXT", "DEFPUSHBUTTON", "DIALOG", "DIALOGEX", "EDITTEXT", "END", "EXSTYLE",
+            "FONT", "GROUPBOX", "ICON", "LANGUAGE", "LISTBOX", "LTEXT", "MENU", "NOT", "PUSHBUTTON",
+            "RADIOBUTTON", "RTEXT", "SCROLLBAR", "STATE3", "STRINGTABLE", "STYLE"}
+TOKEN = re.compile(r'"(?:[^"]|"")*"?|[A-Za-z_]\w*|0[xX][0-9A-Fa-f]+|\d+|//.*|\S')
+
+
+def known_names(script, cc, includes):
+    """Every name the resource compiler knows in the script: the macros its
+    preprocessor defines with the script's own includes."""
+    command = [cc, "-E", "-dM", "-xc", "-DRC_INVOKED"] + ["-I" + d for d in includes] + [script]
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return {line.split()[1].split("(")[0] for line in done.stdout.decode("utf-8", "replace").splitlines()
+            if line.startswith("#define ")}
+
+
+def likely_causes(script, text_lines, number, compiler_output, names):
+    """The causes of a syntax error at line `number`, most likely first."""
+    causes = []
+    unclosed = re.findall(r":(\d+):\d+: warning: missing terminating \" character", compiler_output)
+    for line in sorted({int(n) for n in unclosed}):
+        causes.append('line %d has a text that is not closed, or a quote inside a text written once: a quote '
+                      'in a text is written twice ("")' % line)
+    if not 0 < number <= len(text_lines):
+        return causes
+    tokens = TOKEN.findall(text_lines[number - 1])
+    for before, token in zip([""] + tokens, tokens):
+        if token.startswith("//"):
+            break
+        if before.startswith('"') and (token.startswith('"') or token[0].isalpha() or token[0] == "_"):
+            causes.append('a quote inside the text %s is written once: a quote in a text is written twice '
+                          '("")' % before)
+            break
+    for token in tokens:
+        if token.startswith("//"):
+            break
+        # The compiler's names are in capitals; other words are a text's,
+        # cut loose by a quote.
+        if not re.fullmatch(r"[A-Z_][A-Z0-9_]*", token) or token in names or token in RC_WORDS:
+            continue
+        if token.startswith(("LANG_", "SUBLANG_")):
+            causes.append("%s is not a name this toolchain knows: write SUBLANG_DEFAULT, or the language as "
+                          "numbers (LANGUAGE 0x15, 0x01; docs/translating.md)" % token)
+        else:
+            close = difflib.get_close_matches(token, sorted(names), 1, 0.8)
+            causes.append("%s is not a name of res/resource.h or of the toolchain%s"
+                          % (token, " (%s?)" % close[0] if close else ""))
+    return causes
+
+
+def compile_script(script, out, windres, cc, includes):
+    with open(script, "rb") as file:
+        data = file.read()
+    problems = script_problems(script, data)
+    if problems:
+        print("\n".join(problems), file=sys.stderr)
+        return 1
+    command = [windres, "-O", "coff"] + ["-I" + d for d in includes] + [script, out]
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    output = done.stdout.decode("utf-8", "replace")
+    sys.stderr.write(output)
+    if done.returncode == 0:
+        return 0
+    found = re.search(r"(?:^|: )(\S+?):(\d+): syntax error", output, re.M)
+    if found:
+        number = int(found.group(2))
+        causes = likely_causes(script, data.decode("utf-8").split("\n"), number, output,
+                               known_names(script, cc, includes))
+        if not causes:
+            causes = ['a mistyped name (the ids are those of res/resource.h), a quote inside a text written '
+                      'once (write it twice: ""), or a missing comma']
+        print("%s:%d: likely cause: %s" % (script, number, "; or ".join(causes)), file=sys.stderr)
+    elif "preprocessing failed" in output:
+        print("%s: likely cause: an #include of a file that is not there, or a # line mistyped (a translation "
+              "includes <windows.h>, <commctrl.h> and \"resource.h\")" % script, file=sys.stderr)
+    return 1
+
+
+# --- Command line --------------------------------------------------------------
+
+def main(arguments):
+    command = arguments[0] if arguments else ""
+    try:
+        if command == "pot" and len(arguments) == 3:
+            write_pot(arguments[1], arguments[2])
+            return 0
+        if command == "script" and len(arguments) == 5:
+            write_script(*arguments[1:])
+            return 0
+        if command == "compile" and len(arguments) >= 4:
+            options = {"--windres": None, "--cc": None}
+            includes, rest = [], arguments[3:]
+            while rest:
+                option = rest.pop(0)
+                if option in options and rest:
+                    options[option] = rest.pop(0)
+                elif option == "-I" and rest:
+                    includes.append(rest.pop(0))
+                else:
+                    break
+            else:
+                if None not in options.values():
+                    return compile_script(arguments[1], arguments[2], options["--windres"], options["--cc"],
+                                          includes)
+        if command == "names":
+            for code in arguments[1:]:
+                print(("  %-6s %s" % (code, LANGUAGE_BY_CODE.get(code, ("",))[0])).rstrip())
+            return 0
+    except Refusal as refusal:
+        print(refusal, file=sys.stderr)
+        return 1
+    print(__doc__.split("\n\n")[1], file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -71,7 +71,7 @@ TEST(Checker, TranslationsSentInPassWithoutFindings) {
         SCOPED_TRACE(Utf8(code));
         const std::wstring module = ProgramDirectory() + L"\\fixtures\\strings\\" + code + L"\\gen_quindle.lng";
         const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(run.lines, WithFile({"{file}: passed: the plug-in shows this translation"}, module));
+        EXPECT_EQ(Findings(run), WithFile({"{file}: passed: the plug-in shows this translation"}, module));
         EXPECT_EQ(run.exitCode, 0u);
     }
 }

@@ -35,7 +35,7 @@ caller_dir=$(pwd)
 cd "$(dirname "$0")"
 root=$(pwd)
 build_dir=$root/build/cross
-source tests/host/wine.sh
+source host/wine.sh
 wine_env
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -652,7 +652,7 @@ const ClosingWay kClosingWays[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, DialogClosing, testing::ValuesIn(kClosingWays),
-                         [](const testing::TestParamInfo<ClosingWay>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ClosingWay>& each) { return each.param.name; });
 
 // --- Language modules ---------------------------------------------------------------
 

@@ -5,17 +5,8 @@
 # bin/fixtures/language/<name>/gen_quindle.lng.
 set(LANGUAGE_FIXTURES ${CMAKE_BINARY_DIR}/bin/fixtures/language)
 
-# Small modules made byte by byte (module_builder.h), for the fixture maker
-# and the readers' table tests.
-add_library(module_builder STATIC ${CMAKE_CURRENT_LIST_DIR}/module_builder.cpp)
-target_include_directories(module_builder PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(module_builder PUBLIC quindle_module_reader)
-target_compile_options(module_builder PRIVATE ${QUINDLE_WARNINGS})
-
-add_executable(make_language_fixtures ${CMAKE_CURRENT_LIST_DIR}/make_fixtures.cpp)
-target_link_libraries(make_language_fixtures PRIVATE language_mutants module_builder player_host)
-target_compile_options(make_language_fixtures PRIVATE -Wall -Wextra -Werror -municode)
-target_link_options(make_language_fixtures PRIVATE -static -municode)
+quindle_program(make_language_fixtures WMAIN make_fixtures.cpp)
+target_link_libraries(make_language_fixtures PRIVATE module_mutator module_builder player_host)
 # The mutants the soak found are edits of the German module as it shipped then.
 quindle_resource_module(language_campaign_base ${CMAKE_BINARY_DIR}/bin/language_campaign_base
   ${CMAKE_CURRENT_LIST_DIR}/fixtures/campaign_base.rc)
@@ -73,7 +64,7 @@ add_custom_target(language_fixtures DEPENDS ${LANGUAGE_FIXTURES}/made ${language
 
 # The reader on the fixtures' bytes, finding by finding.
 quindle_test(test_module_reader SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_module_reader.cpp)
-target_link_libraries(test_module_reader PRIVATE quindle_module_reader language_mutants dialog_template)
+target_link_libraries(test_module_reader PRIVATE quindle_module_reader module_mutator dialog_template)
 add_dependencies(test_module_reader language_fixtures)
 
 # The same fixtures through the export, in the substitute player.

@@ -34,5 +34,5 @@ target_sources(test_damaged_modules PRIVATE ${CMAKE_CURRENT_LIST_DIR}/checker_ru
 set_source_files_properties(${PROJECT_SOURCE_DIR}/res/gen_quindle.rc PROPERTIES
   OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/banner.bmp;${PROJECT_SOURCE_DIR}/res/plugin.ico")
 target_compile_definitions(test_damaged_modules PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
-target_link_libraries(test_damaged_modules PRIVATE language_mutants lngcheck_checks)
+target_link_libraries(test_damaged_modules PRIVATE module_mutator lngcheck_checks)
 add_dependencies(test_damaged_modules translations ${lngcheck_targets})

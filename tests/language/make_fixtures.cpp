@@ -3,8 +3,8 @@
 // Each one carries one fault of a kind that took the player down before the
 // plug-in read its language modules itself; then come the modules whose
 // resource section passes 2^32 (module_builder.h), and mutants that the soak
-// found crashing the player once (tools/mutants makes them again from their
-// seed and number).
+// found crashing the player once (lib/module_mutator makes them again from
+// their seed and number).
 #include <windows.h>
 
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "module_builder.h"
-#include "mutate.h"
+#include "module_mutator.h"
 #include "player_host.h"
 
 namespace {

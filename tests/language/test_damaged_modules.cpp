@@ -18,8 +18,8 @@
 #include "dialog_driver.h"
 #include "dlgtemplate.h"
 #include "import_hook.h"
+#include "module_mutator.h"
 #include "module_reader.h"
-#include "mutate.h"
 #include "player_host.h"
 #include "resource.h"
 
@@ -439,15 +439,15 @@ struct TMutantBatch {
 class MutantAgreement : public CheckerAgreement, public ::testing::WithParamInterface<TMutantBatch> {};
 
 TEST_P(MutantAgreement, CheckerSaysWhatThePlayerShows) {
-    std::string module;
-    ASSERT_TRUE(ReadFileBytes(ShippedModule(GetParam().code), module));
+    std::string translation;
+    ASSERT_TRUE(ReadFileBytes(ShippedModule(GetParam().code), translation));
     TModuleLayout layout;
-    ASSERT_TRUE(FindLayout(module, layout));
+    ASSERT_TRUE(FindLayout(translation, layout));
     TempDirectory mutants;
     std::vector<std::wstring> files;
     for (int number = GetParam().first; number < GetParam().first + kMutantsPerCase; ++number) {
         files.push_back(mutants / (std::to_wstring(number) + L".lng"));
-        ASSERT_TRUE(WriteFileBytes(files.back(), MakeMutant(module, layout, kAgreementSeed, number).bytes));
+        ASSERT_TRUE(WriteFileBytes(files.back(), MakeMutant(translation, layout, kAgreementSeed, number).bytes));
     }
     ExpectAgreement(files);
 }
@@ -461,8 +461,8 @@ std::vector<TMutantBatch> MutantBatches() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Translations, MutantAgreement, ::testing::ValuesIn(MutantBatches()),
-                         [](const ::testing::TestParamInfo<TMutantBatch>& info) {
-                             return Utf8(info.param.code) + "_" + std::to_string(info.param.first);
+                         [](const ::testing::TestParamInfo<TMutantBatch>& each) {
+                             return Utf8(each.param.code) + "_" + std::to_string(each.param.first);
                          });
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "dialog_driver.h"
-#include "mutate.h"
+#include "module_mutator.h"
 #include "resource.h"
 #include "player_host.h"
 

@@ -11,8 +11,8 @@
 
 #include "dlgtemplate.h"
 #include "guarded_bytes.h"
+#include "module_mutator.h"
 #include "module_reader.h"
-#include "mutate.h"
 #include "player_host.h"
 
 namespace {

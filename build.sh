@@ -124,7 +124,7 @@ build_native() {
 make_seeds() {
   rm -rf "$native_dir/seeds"
   mkdir -p "$native_dir/seeds/module" "$native_dir/seeds/template"
-  find "$build_dir/lang" "$build_dir/bin/fixtures" "$build_dir/bin/lngcheck_fixtures" -name '*.lng' -print0 |
+  find "$build_dir/lang" "$build_dir/bin/fixtures" -name '*.lng' -print0 |
     sort -z | xargs -0 "$native_dir/64/make_seeds" "$native_dir/seeds"
 }
 

@@ -3,15 +3,16 @@ include(${CMAKE_CURRENT_LIST_DIR}/warnings.cmake)
 
 # quindle_sources(variable source...): the sources named from the calling
 # file's folder unless they are absolute.
-macro(quindle_sources variable)
-  set(${variable})
-  foreach(source ${ARGN})
+function(quindle_sources variable)
+  set(named)
+  foreach(source IN LISTS ARGN)
     if(NOT IS_ABSOLUTE ${source})
       set(source ${CMAKE_CURRENT_LIST_DIR}/${source})
     endif()
-    list(APPEND ${variable} ${source})
+    list(APPEND named ${source})
   endforeach()
-endmacro()
+  set(${variable} ${named} PARENT_SCOPE)
+endfunction()
 
 # quindle_program(name [WMAIN] [DLL] source...): a program of the project's
 # own (a tool, a test program, a helper that a test starts), or with DLL a

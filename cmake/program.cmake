@@ -47,3 +47,14 @@ function(quindle_library name)
   target_include_directories(${name} PUBLIC ${folder})
   target_compile_options(${name} PRIVATE ${QUINDLE_WARNINGS})
 endfunction()
+
+# quindle_add_folders(): every folder beside the calling CMakeLists.txt that
+# has one of its own, so that a new program or library needs no other change.
+function(quindle_add_folders)
+  file(GLOB folders CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(folder IN LISTS folders)
+    if(IS_DIRECTORY ${folder} AND EXISTS ${folder}/CMakeLists.txt)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()

@@ -8,15 +8,7 @@
 set -u
 export LC_ALL=C
 root=$1
-passed=0 failed=0
-check() { # name expected actual
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAILED: %s\n  expected: %s\n  got:      %s\n' "$1" "$2" "$3"
-  fi
-}
+source "$root/tests/support/checks.sh"
 words() { tr ' ' '\n' | sed '/^$/d' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
 
 help=$("$root/build.sh" --help)
@@ -43,5 +35,4 @@ check "an unknown command exits" 2 $?
 check "an unknown command is named, then the help" "build.sh: no command frobnicate
 $help" "$unknown"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

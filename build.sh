@@ -1,42 +1,50 @@
 #!/usr/bin/env bash
-# Builds gen_quindle.dll and runs it under Wine.
-#   ./build.sh demo        build, then skim a playlist in the demo player
-#   ./build.sh test [ARGS] build, then run the whole test suite (CTest, in parallel): the
-#                          readers' native tests, then everything under Wine; ARGS go to
-#                          CTest (-R Dialog runs the cases whose names match)
-#   ./build.sh fuzz [SECONDS]
-#                          build, then run every fuzz target of the readers, 64-bit and
-#                          32-bit, SECONDS each (60), and report their coverage
-#   ./build.sh bench       build, then run the message-cost benchmark
-#   ./build.sh soak [ARGS] build, then run the soak (a few minutes): ARGS go to tools/soak, e.g.
-#                          --starts 0 --dialogs 0 --cycles 0 --mutants-seed 7 --mutants 100000
-#                          for a longer campaign of damaged translations only (CI: seed 1, 3000)
-#   ./build.sh build       build only (dist/gen_quindle.dll)
-#   ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng)
-#   ./build.sh pot         make lang/gen_quindle.pot anew from lang/gen_quindle.rc.in
-#                          and merge it into every strings file lang/<code>.po
-#   ./build.sh lngcheck FILE.lng...
-#                          build, then check language modules as the plug-in will take them
-#                          (dist/lngcheck.exe; docs/translating.md)
-#   ./build.sh screenshot [--lang CODE]
-#                          build, then render the open preferences dialog and the installer's
-#                          folder page (docs/preferences.png, docs/installer.png), or with
-#                          the translation CODE the dialog alone (docs/preferences-CODE.png)
-#   ./build.sh dist        the release in dist/: gen_quindle.dll, the installer, the zip and
-#                          SHA256SUMS (beside dist/lngcheck.exe and dist/lang); signed when
-#                          QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD name a PKCS#12 file and
-#                          its password
-# Installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb, NSIS, zip,
-# Python and gettext; xdotool for the real key-press test, osslsigncode, openssl and unzip
-# for the release's tests and signing, clang, LLVM and the i386 C and C++ libraries for the
-# native tests and the fuzzers, ImageMagick and Wine's fonts for the screenshots).
+# Builds gen_quindle.dll and runs it under Wine: ./build.sh --help says how.
 set -euo pipefail
 caller_dir=$(pwd)
 cd "$(dirname "$0")"
 root=$(pwd)
 build_dir=$root/build/cross
-source tests/host/wine.sh
+source host/wine.sh
 wine_env
+
+usage() {
+  cat <<'EOF'
+Builds gen_quindle.dll and runs it under Wine.
+  ./build.sh demo        build, then skim a playlist in the demo player
+  ./build.sh test [ARGS] build, then run the whole test suite (CTest, in parallel): the
+                         readers' native tests, then everything under Wine; ARGS go to
+                         CTest (-R Dialog runs the cases whose names match)
+  ./build.sh fuzz [SECONDS]
+                         build, then run every fuzz target of the readers, 64-bit and
+                         32-bit, SECONDS each (60), and report their coverage
+  ./build.sh bench       build, then run the message-cost benchmark
+  ./build.sh soak [ARGS] build, then run the soak (a few minutes): ARGS go to tools/soak, e.g.
+                         --starts 0 --dialogs 0 --cycles 0 --mutants-seed 7 --mutants 100000
+                         for a longer campaign of damaged translations only (CI: seed 1, 3000)
+  ./build.sh build       build only (dist/gen_quindle.dll)
+  ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng)
+  ./build.sh pot         make lang/gen_quindle.pot anew from lang/gen_quindle.rc.in
+                         and merge it into every strings file lang/<code>.po
+  ./build.sh lngcheck FILE.lng...
+                         build, then check language modules as the plug-in will take them,
+                         dated by dist/gen_quindle.dll unless --plugin names another
+                         (dist/lngcheck.exe; docs/translating.md)
+  ./build.sh screenshot [--lang CODE]
+                         build, then render the open preferences dialog and the installer's
+                         folder page (docs/preferences.png, docs/installer.png), or with
+                         the translation CODE the dialog alone (docs/preferences-CODE.png)
+  ./build.sh dist        the release in dist/: gen_quindle.dll, the installer, the zip and
+                         SHA256SUMS (beside dist/lngcheck.exe and dist/lang); signed when
+                         QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD name a PKCS#12 file and
+                         its password
+  ./build.sh --help      this text
+Each command installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb,
+NSIS, zip, Python and gettext; xdotool for the real key-press test, osslsigncode, openssl
+and unzip for the release's tests and signing, clang, LLVM and the i386 C and C++ libraries
+for the native tests and the fuzzers, ImageMagick and Wine's fonts for the screenshots).
+EOF
+}
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -79,8 +87,12 @@ end_test_sessions() {
   for prefix in "${test_lanes[@]}"; do (wine_env "$prefix"; wine_session_open=1; wine_session_end); done
 }
 
+# The toolchain file counts at the first configuration only: given to a
+# build tree that has one, CMake warns that it went unused.
 configure() {
-  cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  local toolchain=()
+  [ -f "$build_dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+  cmake -S . -B "$build_dir" "${toolchain[@]}" \
         -DCMAKE_BUILD_TYPE=Release -DQUINDLE_WINE_LANES="$wine_lanes" >/dev/null
 }
 
@@ -112,7 +124,7 @@ build_native() {
 make_seeds() {
   rm -rf "$native_dir/seeds"
   mkdir -p "$native_dir/seeds/module" "$native_dir/seeds/template"
-  find "$build_dir/lang" "$build_dir/bin/fixtures" "$build_dir/bin/lngcheck_fixtures" -name '*.lng' -print0 |
+  find "$build_dir/lang" "$build_dir/bin/fixtures" -name '*.lng' -print0 |
     sort -z | xargs -0 "$native_dir/64/make_seeds" "$native_dir/seeds"
 }
 
@@ -196,10 +208,16 @@ case "$cmd" in
          shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
   lngcheck) ensure_tools; ensure_prefix; build; build_translations >/dev/null; begin_session
          # dist/lang is fresh from lang/ first; the checker runs from the
-         # caller's folder, so that the files are named as given.
-         shift; (cd "$caller_dir" && "$root/tools/winerun" "$build_dir/bin/lngcheck.exe" "$@") ;;
+         # caller's folder, so that the files are named as given. It dates
+         # the header lines by the release's DLL, named from there too (a
+         # relative path reaches it on whichever drive Wine puts that
+         # folder); a --plugin given after it wins.
+         shift; plugin=$(realpath --relative-to="$caller_dir" dist/gen_quindle.dll)
+         (cd "$caller_dir" && "$root/tools/winerun" "$build_dir/bin/lngcheck.exe" --plugin "$plugin" "$@") ;;
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
          shift; tools/screenshot/screenshot.sh "$@" ;;
   dist)  ensure_tools osslsigncode; make_release ;;
-  *) sed -n '2,32p' "$0"; exit 2 ;;
+  --help|-h) usage ;;
+  "") usage; exit 2 ;;
+  *) echo "build.sh: no command $cmd" >&2; usage >&2; exit 2 ;;
 esac

@@ -4,7 +4,7 @@
 // not fit is kept with its field and offset. Plain code without the C++
 // runtime and no platform header (module_bytes.h): the DLL checks a language
 // module's dialog with it, and the tests, the tools and the fuzzers read
-// templates with it (tools/dialog_template wraps it).
+// templates with it (lib/dialog_template wraps it).
 #pragma once
 #include <cstdint>
 

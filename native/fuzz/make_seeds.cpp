@@ -1,7 +1,7 @@
 // make_seeds DIRECTORY MODULE...: the fuzzers' seed corpus, made at build
 // time. DIRECTORY/module gets each module file as it is (the shipped
 // translations and the fixtures the cross build made) and the modules that
-// tests/language/module_builder.h makes; DIRECTORY/template gets dialog 1 of
+// lib/module_builder/module_builder.h makes; DIRECTORY/template gets dialog 1 of
 // each module that the reader passes, as the template reader's seeds.
 #include <cstdio>
 #include <string>

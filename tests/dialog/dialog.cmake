@@ -4,7 +4,7 @@
 # In UTC the build-date line shows the file time as it is stored.
 quindle_test(test_dialog OWN_DESKTOP SOURCES test_dialog.cpp PROPERTIES ENVIRONMENT TZ=UTC)
 target_link_libraries(test_dialog PRIVATE dialog_driver gdi32 comctl32)
-add_dependencies(test_dialog quindle_fixtures)
+add_dependencies(test_dialog fixtures)
 
 quindle_test(test_template SOURCES test_template.cpp)
 target_link_libraries(test_template PRIVATE dialog_template comctl32 gdi32)

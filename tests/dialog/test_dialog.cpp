@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "dialog_driver.h"
+#include "fixture_path.h"
 #include "player_folder.h"
 #include "player_host.h"
 #include "resource.h"
@@ -83,13 +84,12 @@ protected:
     std::string Settings() const { return folder.SettingsText(); }
 
     // Starts a plug-in in a player of its own that shares this test's
-    // settings directory; `language` names a fixture directory that holds a
-    // gen_quindle.lng.
+    // settings directory; `language` names a fixture of the set `modules`.
     void StartIn(PlayerHost& player, LoadedPlugin& instance, const wchar_t* language = nullptr) {
         player.iniDirectory = host.iniDirectory;
         if (language) {
             player.languageDirectoryNull = false;
-            player.languageDirectory = ProgramDirectory() + L"\\fixtures\\" + language;
+            player.languageDirectory = FixtureFolder(L"modules", language);
         }
         ASSERT_TRUE(instance.Loaded());
         instance.Init(player.Window());
@@ -652,7 +652,7 @@ const ClosingWay kClosingWays[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, DialogClosing, testing::ValuesIn(kClosingWays),
-                         [](const testing::TestParamInfo<ClosingWay>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ClosingWay>& each) { return each.param.name; });
 
 // --- Language modules ---------------------------------------------------------------
 

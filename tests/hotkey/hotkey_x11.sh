@@ -9,7 +9,7 @@ for tool in Xvfb xdotool wine; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
 done
 mkdir -p "$work"
-source "$(dirname "$0")/../host/wine.sh"
+source "$(dirname "$0")/../../host/wine.sh"
 wine_env "$work/wineprefix-x11"
 
 # A display of its own: the server picks a free number and writes it to fd 3,

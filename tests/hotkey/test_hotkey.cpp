@@ -294,7 +294,7 @@ const HeldCase kHeldCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Holders, CombinationHeldElsewhere, testing::ValuesIn(kHeldCases),
-                         [](const testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<HeldCase>& each) { return each.param.name; });
 
 TEST_F(HotKey, QuitLeavesNoWindowNoClassNoKey) {
     WriteSettings(1, 0x651);

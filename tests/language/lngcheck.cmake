@@ -1,24 +1,18 @@
 # The translators' checker on the shipped translations and on one small broken
-# module per finding: resource-only modules in bin/lngcheck_fixtures/<name>,
-# each named as the player's language directory holds it.
-set(lngcheck_fixtures ${CMAKE_BINARY_DIR}/bin/lngcheck_fixtures)
+# module per finding (the set `checker`, cmake/fixture.cmake): each script in
+# lngcheck/ but base.rc, which they include.
 file(GLOB lngcheck_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/lngcheck/*.rc)
-set(lngcheck_targets)
 foreach(script IN LISTS lngcheck_scripts)
   get_filename_component(name ${script} NAME_WE)
-  if(name STREQUAL "base")
-    continue()  # included by the others
+  if(NOT name STREQUAL "base")
+    quindle_fixture(checker ${name} SCRIPT ${script} DEPENDS lngcheck/base.rc)
   endif()
-  quindle_resource_module(lngcheck_${name} ${lngcheck_fixtures}/${name} ${script})
-  set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/lngcheck/base.rc)
-  list(APPEND lngcheck_targets lngcheck_${name})
 endforeach()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/lngcheck/not_a_module.lng
-  ${lngcheck_fixtures}/not_a_module/gen_quindle.lng COPYONLY)
+quindle_fixture(checker not_a_module COPY lngcheck/not_a_module.lng)
 
 # In UTC, so that a build date is known to the second.
 quindle_test(test_lngcheck SOURCES test_lngcheck.cpp checker_run.cpp PROPERTIES ENVIRONMENT TZ=UTC)
-add_dependencies(test_lngcheck lngcheck translations language_fixtures ${lngcheck_targets})
+add_dependencies(test_lngcheck lngcheck translations fixtures)
 # The release's time stamp, which the checker shows without a plug-in beside it.
 target_compile_definitions(test_lngcheck PRIVATE QUINDLE_SOURCE_DATE_EPOCH=${QUINDLE_SOURCE_DATE_EPOCH}ULL)
 # The translations that the release packs, by their codes: "de fr ru".
@@ -34,5 +28,5 @@ target_sources(test_damaged_modules PRIVATE ${CMAKE_CURRENT_LIST_DIR}/checker_ru
 set_source_files_properties(${PROJECT_SOURCE_DIR}/res/gen_quindle.rc PROPERTIES
   OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/banner.bmp;${PROJECT_SOURCE_DIR}/res/plugin.ico")
 target_compile_definitions(test_damaged_modules PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
-target_link_libraries(test_damaged_modules PRIVATE language_mutants lngcheck_checks)
-add_dependencies(test_damaged_modules translations ${lngcheck_targets})
+target_link_libraries(test_damaged_modules PRIVATE module_mutator lngcheck_checks)
+add_dependencies(test_damaged_modules translations)

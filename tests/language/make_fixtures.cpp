@@ -1,18 +1,23 @@
-// make_language_fixtures SOURCE DIRECTORY: damaged copies of a shipped
-// translation, each as DIRECTORY\<name>\gen_quindle.lng, made at build time.
+// make_language_fixtures SOURCE CAMPAIGN_BASE DIRECTORY NAME...: damaged
+// copies of a shipped translation, each as DIRECTORY\<name>\gen_quindle.lng,
+// made at build time; the build names every one (cmake/fixture.cmake), and a
+// name that this program does not make, or one it makes that is not named,
+// fails the build.
 // Each one carries one fault of a kind that took the player down before the
 // plug-in read its language modules itself; then come the modules whose
 // resource section passes 2^32 (module_builder.h), and mutants that the soak
-// found crashing the player once (tools/mutants makes them again from their
-// seed and number).
+// found crashing the player once (lib/module_mutator makes them again from
+// their seed and number).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "module_builder.h"
-#include "mutate.h"
+#include "module_mutator.h"
 #include "player_host.h"
 
 namespace {
@@ -128,17 +133,19 @@ const uint64_t kFoundMutants[][2] = {
     {1, 1218}, {1, 1798}, {1, 1835}, {1, 91}, {1, 183}, {1, 548}, {1, 1825}, {2, 7602},
 };
 
-bool Write(const std::wstring& directory, const std::string& name, const std::string& bytes) {
-    const std::wstring folder = directory + L"\\" + std::wstring(name.begin(), name.end());
+bool Write(const std::wstring& directory, const std::wstring& name, const std::string& bytes) {
+    const std::wstring folder = directory + L"\\" + name;
     CreateDirectoryW(folder.c_str(), nullptr);
     return WriteFileBytes(folder + L"\\gen_quindle.lng", bytes);
 }
 
+std::wstring Wide(const std::string& name) { return std::wstring(name.begin(), name.end()); }
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_language_fixtures SOURCE CAMPAIGN_BASE DIRECTORY\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: make_language_fixtures SOURCE CAMPAIGN_BASE DIRECTORY NAME...\n");
         return 2;
     }
     TSound sound;
@@ -165,9 +172,8 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    const std::wstring directory = argv[3];
-    CreateDirectoryW(directory.c_str(), nullptr);
-    bool written = true;
+    // Every fixture, named.
+    std::vector<std::pair<std::wstring, std::string>> made;
     for (const TFixture& fixture : kFixtures) {
         std::string bytes = sound.bytes;
         fixture.edit(sound, bytes);
@@ -175,7 +181,7 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "make_language_fixtures: %s changes nothing\n", fixture.name);
             return 1;
         }
-        written = Write(directory, fixture.name, bytes) && written;
+        made.emplace_back(Wide(fixture.name), bytes);
     }
     // A resource section at 0xFFFFFE00, whose addresses pass 2^32: the
     // reader once took an address below it for one inside it.
@@ -183,14 +189,28 @@ int wmain(int argc, wchar_t** argv) {
                                                             {"section_wraps_end_read", wvEndRead},
                                                             {"section_wraps_list_read", wvListRead},
                                                             {"section_wraps_sound_tree", wvSoundTree}};
-    for (const auto& fixture : wrapped)
-        written = Write(directory, fixture.first, WrappedSectionModule(fixture.second)) && written;
+    for (const auto& fixture : wrapped) made.emplace_back(Wide(fixture.first), WrappedSectionModule(fixture.second));
     for (const auto& found : kFoundMutants) {
         const TMutant mutant = MakeMutant(base.bytes, base.layout, found[0], found[1]);
-        written = Write(directory, "mutant_" + std::to_string(found[0]) + "_" + std::to_string(found[1]),
-                        mutant.bytes) &&
-                  written;
+        made.emplace_back(Wide("mutant_" + std::to_string(found[0]) + "_" + std::to_string(found[1])), mutant.bytes);
     }
-    // The stamp the build waits for.
-    return written && WriteFileBytes(directory + L"\\made", "made\n") ? 0 : 1;
+
+    const std::vector<std::wstring> named(argv + 4, argv + argc);
+    for (const std::wstring& name : named) {
+        if (std::none_of(made.begin(), made.end(), [&](const auto& each) { return each.first == name; })) {
+            std::fprintf(stderr, "make_language_fixtures: no fixture %ls\n", name.c_str());
+            return 1;
+        }
+    }
+    for (const auto& each : made) {
+        if (std::find(named.begin(), named.end(), each.first) == named.end()) {
+            std::fprintf(stderr, "make_language_fixtures: the build does not name %ls\n", each.first.c_str());
+            return 1;
+        }
+    }
+    const std::wstring directory = argv[3];
+    CreateDirectoryW(directory.c_str(), nullptr);
+    bool written = true;
+    for (const auto& [name, bytes] : made) written = Write(directory, name, bytes) && written;
+    return written ? 0 : 1;
 }

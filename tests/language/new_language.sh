@@ -9,16 +9,7 @@
 # substitute player, which no translation changes), WORK a folder made anew.
 set -u
 root=$1 bin=$2 work=$3
-passed=0 failed=0
-check() { # name expected actual
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAILED: %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3"
-  fi
-}
-finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }
+source "$root/tests/support/checks.sh"
 
 rm -rf "$work"
 copy=$work/source

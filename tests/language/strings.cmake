@@ -1,14 +1,10 @@
 # The build's side of the translations (tools/translations, cmake/translation.cmake),
 # and two translations as translators send them in, built as lang/ builds its
 # own: a Polish strings file alone and a Spanish script with a layout of its
-# own, in bin/fixtures/strings/<code>. The checker's tests and the agreement
-# tests take them beside the shipped ones.
-set(strings_fixtures ${CMAKE_BINARY_DIR}/bin/fixtures/strings)
-quindle_translation(strings_fixture_pl pl ${CMAKE_CURRENT_LIST_DIR}/strings/pl.po ${strings_fixtures}/pl)
-quindle_translation(strings_fixture_es es ${CMAKE_CURRENT_LIST_DIR}/strings/es.rc ${strings_fixtures}/es)
-add_custom_target(strings_fixtures DEPENDS strings_fixture_pl strings_fixture_es)
-add_dependencies(test_lngcheck strings_fixtures)
-add_dependencies(test_damaged_modules strings_fixtures)
+# own (the set `sent_in`, cmake/fixture.cmake). The checker's tests and the
+# agreement tests take them beside the shipped ones.
+quindle_fixture(sent_in pl TRANSLATION strings/pl.po)
+quindle_fixture(sent_in es TRANSLATION strings/es.rc)
 
 # The tool as the build runs it, one CTest case per group of its unit tests.
 # A case passes on unittest's own closing "OK" only.

@@ -17,9 +17,10 @@
 #include "data_module.h"
 #include "dialog_driver.h"
 #include "dlgtemplate.h"
+#include "fixture_path.h"
 #include "import_hook.h"
+#include "module_mutator.h"
 #include "module_reader.h"
-#include "mutate.h"
 #include "player_host.h"
 #include "resource.h"
 
@@ -65,10 +66,6 @@ TSeen Configure(LoadedPlugin& plugin) {
         SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     return seen;
-}
-
-std::wstring FixturePath(const std::wstring& name) {
-    return ProgramDirectory() + L"\\fixtures\\" + name + L"\\gen_quindle.lng";
 }
 
 // A player whose language directory holds the module `bytes`.
@@ -117,13 +114,13 @@ protected:
         }
     }
 
-    // Each fixture in turn. Only a module the reader passes is shown; all
-    // others give our own dialog.
-    void ExpectEachShown(const std::vector<std::wstring>& fixtures, TShown shown) {
-        for (const std::wstring& fixture : fixtures) {
+    // Each fixture module in turn. Only a module the reader passes is shown;
+    // all others give our own dialog.
+    void ExpectEachShown(const std::vector<std::wstring>& modules, TShown shown) {
+        for (const std::wstring& fixture : modules) {
             SCOPED_TRACE(WideToAnsi(fixture));
             std::string bytes;
-            ASSERT_TRUE(ReadFileBytes(FixturePath(fixture), bytes));
+            ASSERT_TRUE(ReadFileBytes(fixture, bytes));
             // What the translators' checker says is what the player shows.
             EXPECT_EQ(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
                                           static_cast<uint32_t>(bytes.size()), nullptr, nullptr),
@@ -135,9 +132,9 @@ protected:
     }
 
     static std::vector<std::wstring> Damaged(std::initializer_list<const wchar_t*> names) {
-        std::vector<std::wstring> fixtures;
-        for (const wchar_t* name : names) fixtures.push_back(std::wstring(L"language\\") + name);
-        return fixtures;
+        std::vector<std::wstring> modules;
+        for (const wchar_t* name : names) modules.push_back(FixtureModule(L"damaged", name));
+        return modules;
     }
 
     PlayerHost host;
@@ -147,7 +144,9 @@ protected:
 };
 
 TEST_F(DamagedModule, SoundTranslationsAreShown) {
-    ExpectEachShown({L"de", L"language\\plain_form", L"language\\largest_font"}, shTranslation);
+    ExpectEachShown({FixtureModule(L"modules", L"de"), FixtureModule(L"damaged", L"plain_form"),
+                     FixtureModule(L"damaged", L"largest_font")},
+                    shTranslation);
 }
 
 TEST_F(DamagedModule, DamagedHeadersAndSectionsGiveOurOwnDialog) {
@@ -187,8 +186,8 @@ TEST_F(DamagedModule, ResourceSectionsPastTheTopGiveOurOwnDialog) {
 // plug-in read its modules itself, and a font that kept config busy.
 TEST_F(DamagedModule, MutantsThatOnceTookThePlayerDownGiveOurOwnDialog) {
     std::vector<std::wstring> mutants;
-    for (const std::wstring& name : EntriesIn(ProgramDirectory() + L"\\fixtures\\language"))
-        if (name.rfind(L"mutant_", 0) == 0) mutants.push_back(L"language\\" + name);
+    for (const std::wstring& name : EntriesIn(FixtureFolder(L"damaged")))
+        if (name.rfind(L"mutant_", 0) == 0) mutants.push_back(FixtureModule(L"damaged", name));
     EXPECT_EQ(mutants.size(), 8u);
     ExpectEachShown(mutants, shOwn);
 }
@@ -198,7 +197,7 @@ TEST_F(DamagedModule, MutantsThatOnceTookThePlayerDownGiveOurOwnDialog) {
 // own texts, and the translation is not tried again.
 TEST_F(DamagedModule, DialogThePlatformCannotBuildGivesWayToOurOwn) {
     std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(FixturePath(L"language\\platform_refuses"), bytes));
+    ASSERT_TRUE(ReadFileBytes(FixtureModule(L"damaged", L"platform_refuses"), bytes));
     ASSERT_TRUE(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
                                     static_cast<uint32_t>(bytes.size()), nullptr, nullptr));
     EXPECT_TRUE(WriteFileBytes(language / L"gen_quindle.lng", bytes));
@@ -229,7 +228,7 @@ TEST_F(DamagedModule, DialogThePlatformCannotBuildGivesWayToOurOwn) {
 // translation, which shows as it was; after quit the file is free again.
 TEST_F(DamagedModule, AWriterCannotChangeTheTranslationWhileThePlayerHoldsIt) {
     std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(FixturePath(L"de"), bytes));
+    ASSERT_TRUE(ReadFileBytes(FixtureModule(L"modules", L"de"), bytes));
     TModuleResources resources;
     ASSERT_TRUE(CheckLanguageModule(reinterpret_cast<const BYTE*>(bytes.data()),
                                     static_cast<uint32_t>(bytes.size()), nullptr, &resources));
@@ -272,7 +271,7 @@ TEST_F(DamagedModule, AWriterCannotChangeTheTranslationWhileThePlayerHoldsIt) {
 // not as the file the reader checked: our own dialog.
 TEST_F(DamagedModule, TranslationAlreadyLoadedAsAnImageIsNotUsed) {
     std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(FixturePath(L"de"), bytes));
+    ASSERT_TRUE(ReadFileBytes(FixtureModule(L"modules", L"de"), bytes));
     ASSERT_TRUE(WriteFileBytes(language / L"gen_quindle.lng", bytes));
     HMODULE image = LoadLibraryW((language / L"gen_quindle.lng").c_str());
     ASSERT_NE(image, nullptr);
@@ -393,12 +392,10 @@ std::vector<std::wstring> ModulesIn(const std::wstring& folder) {
 // fixtures, the shipped translations (strings files), a strings file and a
 // whole script as translators send them in, and the damaged modules.
 std::vector<std::wstring> AgreementFiles() {
-    std::vector<std::wstring> files = ModulesIn(ProgramDirectory() + L"\\lngcheck_fixtures");
+    std::vector<std::wstring> files = ModulesIn(FixtureFolder(L"checker"));
     for (const std::wstring& code : ShippedCodes()) files.push_back(ShippedModule(code));
-    for (const std::wstring& module : ModulesIn(ProgramDirectory() + L"\\fixtures\\strings"))
-        files.push_back(module);
-    for (const std::wstring& module : ModulesIn(ProgramDirectory() + L"\\fixtures\\language"))
-        files.push_back(module);
+    for (const std::wstring& module : ModulesIn(FixtureFolder(L"sent_in"))) files.push_back(module);
+    for (const std::wstring& module : ModulesIn(FixtureFolder(L"damaged"))) files.push_back(module);
     return files;
 }
 
@@ -439,15 +436,15 @@ struct TMutantBatch {
 class MutantAgreement : public CheckerAgreement, public ::testing::WithParamInterface<TMutantBatch> {};
 
 TEST_P(MutantAgreement, CheckerSaysWhatThePlayerShows) {
-    std::string module;
-    ASSERT_TRUE(ReadFileBytes(ShippedModule(GetParam().code), module));
+    std::string translation;
+    ASSERT_TRUE(ReadFileBytes(ShippedModule(GetParam().code), translation));
     TModuleLayout layout;
-    ASSERT_TRUE(FindLayout(module, layout));
+    ASSERT_TRUE(FindLayout(translation, layout));
     TempDirectory mutants;
     std::vector<std::wstring> files;
     for (int number = GetParam().first; number < GetParam().first + kMutantsPerCase; ++number) {
         files.push_back(mutants / (std::to_wstring(number) + L".lng"));
-        ASSERT_TRUE(WriteFileBytes(files.back(), MakeMutant(module, layout, kAgreementSeed, number).bytes));
+        ASSERT_TRUE(WriteFileBytes(files.back(), MakeMutant(translation, layout, kAgreementSeed, number).bytes));
     }
     ExpectAgreement(files);
 }
@@ -461,8 +458,8 @@ std::vector<TMutantBatch> MutantBatches() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Translations, MutantAgreement, ::testing::ValuesIn(MutantBatches()),
-                         [](const ::testing::TestParamInfo<TMutantBatch>& info) {
-                             return Utf8(info.param.code) + "_" + std::to_string(info.param.first);
+                         [](const ::testing::TestParamInfo<TMutantBatch>& each) {
+                             return Utf8(each.param.code) + "_" + std::to_string(each.param.first);
                          });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_path.h"
 #include "import_hook.h"
 #include "player_folder.h"
 #include "player_host.h"
@@ -76,7 +77,7 @@ Proc Hook(HMODULE module, const char* dll, const char* function, Proc replacemen
         HookImport(module, dll, function, reinterpret_cast<void*>(replacement)));
 }
 
-std::wstring Fixture(const std::wstring& name) { return ProgramDirectory() + L"\\fixtures\\" + name; }
+std::wstring Fixture(const std::wstring& name) { return FixtureFolder(L"modules", name); }
 
 bool IsMapped(HMODULE module) {
     MEMORY_BASIC_INFORMATION info = {};

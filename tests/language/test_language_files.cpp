@@ -11,7 +11,8 @@
 #include <random>
 
 #include "dialog_driver.h"
-#include "mutate.h"
+#include "fixture_path.h"
+#include "module_mutator.h"
 #include "resource.h"
 #include "player_host.h"
 
@@ -135,7 +136,7 @@ TEST(LanguageFile, TruncatedModules) {
 // opens is the plug-in's own. Whole, the same file gives its own dialog.
 TEST(LanguageFile, CutTranslationGivesWayToTheOwnResources) {
     std::string french;
-    ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\fixtures\\dialog_full\\gen_quindle.lng", french));
+    ASSERT_TRUE(ReadFileBytes(FixtureModule(L"modules", L"dialog_full"), french));
     const ResourcePlaces places = FindResources(french);
     ASSERT_GT(places.rawSize, 64u);
     struct Cut {
@@ -160,7 +161,7 @@ TEST(LanguageFile, CutTranslationGivesWayToTheOwnResources) {
 // and the plug-in's own resources serve.
 TEST(LanguageFile, LongLanguageDirectory) {
     std::string french;
-    ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\fixtures\\dialog_full\\gen_quindle.lng", french));
+    ASSERT_TRUE(ReadFileBytes(FixtureModule(L"modules", L"dialog_full"), french));
     LanguageSetup setup;
     std::wstring dir = setup.dir.Path();
     while (dir.size() < 400) {
@@ -225,7 +226,7 @@ TEST(LanguageFile, ResourceDirectoryPointingOutsideTheFile) {
 
 TEST(LanguageFile, ModuleWithCodeRunsNoneOfIt) {
     std::string code;
-    ASSERT_TRUE(ReadFileBytes(ProgramDirectory() + L"\\fixtures\\with_code\\gen_quindle.lng", code));
+    ASSERT_TRUE(ReadFileBytes(FixtureModule(L"modules", L"with_code"), code));
     LanguageSetup setup;
     ASSERT_TRUE(WriteFileBytes(setup.ModulePath(), code));
     const std::wstring marker = setup.ModulePath() + L".ran";
@@ -243,14 +244,14 @@ TEST(LanguageFile, ModuleWithCodeRunsNoneOfIt) {
 
 bool InstallFixture(LanguageSetup& setup, const wchar_t* name) {
     std::string bytes;
-    return ReadFileBytes(ProgramDirectory() + L"\\" + name, bytes) &&
+    return ReadFileBytes(FixtureModule(L"modules", name), bytes) &&
            WriteFileBytes(setup.ModulePath(), bytes);
 }
 
 // A dialog 1 without a single control the dialog procedure reaches.
 TEST(LanguageFile, TemplateWithoutControlsOpensAndCloses) {
     LanguageSetup setup;
-    ASSERT_TRUE(InstallFixture(setup, L"fixtures\\odd_language\\gen_quindle.lng"));
+    ASSERT_TRUE(InstallFixture(setup, L"odd_language"));
     bool opened = false;
     EXPECT_EQ(StartAndStop(setup, "no controls",
                            [&](HWND dialog) {
@@ -267,7 +268,7 @@ TEST(LanguageFile, TemplateWithoutControlsOpensAndCloses) {
 // holds, formatted cut to what the format buffer holds.
 TEST(LanguageFile, EntriesLongerThanTheBuffersAreCut) {
     LanguageSetup setup;
-    ASSERT_TRUE(InstallFixture(setup, L"fixtures\\long_entries\\gen_quindle.lng"));
+    ASSERT_TRUE(InstallFixture(setup, L"long_entries"));
     std::wstring title, maker, date;
     StartAndStop(setup, "long entries", [&](HWND dialog) {
         title = ItemText(dialog, IDC_TITLE);
@@ -289,7 +290,7 @@ TEST(LanguageFile, EntriesLongerThanTheBuffersAreCut) {
 // argument block: the plug-in's own entries serve instead.
 TEST(LanguageFile, EntriesWithWrongDirectivesFallBackToTheOwnEntries) {
     LanguageSetup setup;
-    ASSERT_TRUE(InstallFixture(setup, L"fixtures\\wrong_directives\\gen_quindle.lng"));
+    ASSERT_TRUE(InstallFixture(setup, L"wrong_directives"));
     std::wstring title, maker, date, caption;
     StartAndStop(setup, "wrong directives", [&](HWND dialog) {
         caption = WindowText(dialog);

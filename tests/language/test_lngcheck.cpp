@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "checker_run.h"
+#include "fixture_path.h"
 #include "player_host.h"
 
 namespace {
 
-std::wstring Fixture(const std::wstring& name) {
-    return ProgramDirectory() + L"\\lngcheck_fixtures\\" + name + L"\\gen_quindle.lng";
-}
+std::wstring Fixture(const std::wstring& name) { return FixtureModule(L"checker", name); }
 
 
 // The lines with "{file}" standing for the checked file's path.
@@ -69,7 +68,7 @@ TEST(Checker, ShippedTranslationsPassWithoutFindings) {
 TEST(Checker, TranslationsSentInPassWithoutFindings) {
     for (const wchar_t* code : {L"pl", L"es"}) {
         SCOPED_TRACE(Utf8(code));
-        const std::wstring module = ProgramDirectory() + L"\\fixtures\\strings\\" + code + L"\\gen_quindle.lng";
+        const std::wstring module = FixtureModule(L"sent_in", code);
         const CheckerRun run = RunChecker({module});
         EXPECT_EQ(Findings(run), WithFile({"{file}: passed: the plug-in shows this translation"}, module));
         EXPECT_EQ(run.exitCode, 0u);
@@ -264,7 +263,7 @@ TEST(Checker, UnreadableFiles) {
                                       absent));
     EXPECT_EQ(missing.exitCode, 2u);
 
-    const std::wstring folder = ProgramDirectory() + L"\\lngcheck_fixtures\\clean";
+    const std::wstring folder = FixtureFolder(L"checker", L"clean");
     const CheckerRun directory = RunChecker({folder});
     EXPECT_EQ(directory.lines,
               WithFile({"error: file: a folder, so nothing can be checked", "{file}: cannot be read"}, folder));
@@ -334,7 +333,7 @@ TEST(Checker, ResourceSectionsPastTheTopAreRefusedWhereTheyPoint) {
     for (const wchar_t* name : {L"section_wraps_far_read", L"section_wraps_end_read", L"section_wraps_list_read",
                                 L"section_wraps_sound_tree"}) {
         SCOPED_TRACE(Utf8(name));
-        const std::wstring module = ProgramDirectory() + L"\\fixtures\\language\\" + name + L"\\gen_quindle.lng";
+        const std::wstring module = FixtureModule(L"damaged", name);
         const CheckerRun run = RunChecker({module});
         EXPECT_EQ(run.lines, WithFile({"error: file: damaged: its resource directory lies outside its sections (at "
                                        "offset 0xC8), so the plug-in shows its own dialog and texts instead",

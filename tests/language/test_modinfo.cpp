@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "fixture_path.h"
 #include "import_hook.h"
 #include "modinfo.h"
 #include "player_host.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-std::wstring Fixture(const std::wstring& name) {
-    return ProgramDirectory() + L"\\fixtures\\" + name + L"\\gen_quindle.lng";
-}
+std::wstring Fixture(const std::wstring& name) { return FixtureModule(L"modules", name); }
 
 std::wstring Wide(const TText& text) { return std::wstring(text.Chars(), text.Length()); }
 

@@ -10,22 +10,23 @@
 #include <vector>
 
 #include "dlgtemplate.h"
+#include "fixture_path.h"
 #include "guarded_bytes.h"
+#include "module_mutator.h"
 #include "module_reader.h"
-#include "mutate.h"
 #include "player_host.h"
 
 namespace {
 
 std::string Fixture(const std::wstring& name) {
     std::string bytes;
-    ReadFileBytes(ProgramDirectory() + L"\\fixtures\\language\\" + name + L"\\gen_quindle.lng", bytes);
+    ReadFileBytes(FixtureModule(L"damaged", name), bytes);
     return bytes;
 }
 
 std::string German() {
     std::string bytes;
-    ReadFileBytes(ProgramDirectory() + L"\\fixtures\\de\\gen_quindle.lng", bytes);
+    ReadFileBytes(FixtureModule(L"modules", L"de"), bytes);
     return bytes;
 }
 
@@ -73,9 +74,8 @@ std::string PlatformResource(const std::wstring& file, LPCWSTR type, WORD id) {
 }
 
 TEST(ModuleReader, SoundModulesPassAndTheirResourcesLieWhereThePlatformFindsThem) {
-    const std::wstring files[] = {ProgramDirectory() + L"\\fixtures\\de\\gen_quindle.lng",
-                                  ProgramDirectory() + L"\\fixtures\\language\\plain_form\\gen_quindle.lng",
-                                  ProgramDirectory() + L"\\fixtures\\language\\largest_font\\gen_quindle.lng",
+    const std::wstring files[] = {FixtureModule(L"modules", L"de"), FixtureModule(L"damaged", L"plain_form"),
+                                  FixtureModule(L"damaged", L"largest_font"),
                                   LoadedPlugin::DefaultPath()};
     for (const std::wstring& file : files) {
         SCOPED_TRACE(WideToAnsi(file));

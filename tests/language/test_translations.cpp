@@ -7,6 +7,7 @@
 
 #include "dialog_rules.h"
 #include "dlgtemplate.h"
+#include "fixture_path.h"
 #include "player_host.h"
 #include "resource.h"
 
@@ -27,7 +28,7 @@ std::wstring Entry(HMODULE module, UINT id) {
 
 TEST(Translations, GermanFollowsTheRules) {
     HMODULE own = LoadLibraryExW(LoadedPlugin::DefaultPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    HMODULE german = LoadLibraryExW((ProgramDirectory() + L"\\fixtures\\de\\gen_quindle.lng").c_str(),
+    HMODULE german = LoadLibraryExW(FixtureModule(L"modules", L"de").c_str(),
                                     nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(own, nullptr);
     ASSERT_NE(german, nullptr);

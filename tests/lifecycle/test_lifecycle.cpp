@@ -184,7 +184,7 @@ TEST_P(PassThrough, ReachesThePlayerUnchangedAndItsAnswerComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PassThrough, testing::ValuesIn(kPassCases),
-                         [](const testing::TestParamInfo<PassCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PassCase>& each) { return each.param.name; });
 
 // The track-start announcement itself, and the plug-in's requests made while
 // handling it, reach the player too.

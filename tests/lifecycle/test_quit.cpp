@@ -58,8 +58,8 @@ TEST_P(QuitDuringTick, TickFinishesInsideQuitAndNothingRunsAfterUnload) {
 INSTANTIATE_TEST_SUITE_P(Cases, QuitDuringTick,
                          ::testing::Values(QuitCase{1000, 1},   // asks the position only
                                            QuitCase{0, 4}),     // position, count, index, Next
-                         [](const ::testing::TestParamInfo<QuitCase>& info) {
-                             return "TimerValue" + std::to_string(info.param.timerValue);
+                         [](const ::testing::TestParamInfo<QuitCase>& each) {
+                             return "TimerValue" + std::to_string(each.param.timerValue);
                          });
 
 // A quit with no tick under way returns at once, not after the 5 s it would

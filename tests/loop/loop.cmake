@@ -31,10 +31,7 @@ set_tests_properties(Loop.WinerunRunsAgainOnlyWhenNothingWasPrinted PROPERTIES T
 
 # The soak's verdicts on its mutant workers, with a stand-in plug-in that
 # faults, exits or hangs at one step.
-add_library(soak_fault_plugin SHARED ${CMAKE_CURRENT_LIST_DIR}/soak_fault_plugin.cpp)
-set_target_properties(soak_fault_plugin PROPERTIES PREFIX "")
+quindle_program(soak_fault_plugin DLL soak_fault_plugin.cpp)
 target_include_directories(soak_fault_plugin PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(soak_fault_plugin PRIVATE -Wall -Wextra -Werror)
-target_link_options(soak_fault_plugin PRIVATE -static)
 quindle_test(test_soak_verdicts SOURCES test_soak_verdicts.cpp)
 add_dependencies(test_soak_verdicts quindle_soak soak_fault_plugin translations)

@@ -127,7 +127,7 @@ const ListCase kListCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdvanceCommand, testing::ValuesIn(kListCases),
-                         [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ListCase>& each) { return each.param.name; });
 
 // Elapsed time is (position - start) div 1000, unsigned and wrapping, and
 // is compared with TimerValue unsigned.
@@ -177,7 +177,7 @@ const ElapsedCase kElapsedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ElapsedTime, testing::ValuesIn(kElapsedCases),
-                         [](const testing::TestParamInfo<ElapsedCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ElapsedCase>& each) { return each.param.name; });
 
 // Messages that reach the player's window while a timer runs.
 struct StopCase {
@@ -218,7 +218,7 @@ const StopCase kStopCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopMessage, testing::ValuesIn(kStopCases),
-                         [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<StopCase>& each) { return each.param.name; });
 
 // Each track start stops the old timer before it starts the new one: the old
 // timer's start (50 s) would have advanced long ago, the new one's (100 s) not.

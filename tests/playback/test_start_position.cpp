@@ -75,7 +75,7 @@ const StartCase kStartCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartPositionRule, testing::ValuesIn(kStartCases),
-                         [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<StartCase>& each) { return each.param.name; });
 
 // Random starts come from a generator that nothing seeds: a freshly loaded
 // module gives the same starts in every run.

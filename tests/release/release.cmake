@@ -4,10 +4,8 @@
 # once in the build tree, one test at a time.
 set(release_prefix ${CMAKE_BINARY_DIR}/release-tests/wineprefix)
 
-add_executable(test_installer ${CMAKE_CURRENT_LIST_DIR}/test_installer.cpp)
+quindle_program(test_installer test_installer.cpp)
 target_link_libraries(test_installer PRIVATE player_host GTest::gtest_main version advapi32)
-target_compile_options(test_installer PRIVATE -Wall -Wextra -Werror)
-target_link_options(test_installer PRIVATE -static)
 add_dependencies(test_installer release)
 
 add_test(NAME Release.Installer

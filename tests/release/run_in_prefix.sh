@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs a GoogleTest program in a Wine prefix of its own, made once and kept
-# in the build tree, inside a Wine session of that prefix (tests/host/wine.sh);
+# in the build tree, inside a Wine session of that prefix (host/wine.sh);
 # it passes on the program's own report (tools/gtestrun).
 #   run_in_prefix.sh PREFIX HOLDER_EXE PROGRAM [ARGS...]
 root=$(cd "$(dirname "$0")/../.." && pwd)
 prefix=$1 holder=$2
 shift 2
-source "$root/tests/host/wine.sh"
+source "$root/host/wine.sh"
 wine_env "$prefix"
 wine_prefix_prepare null >/dev/null
 wine_session_begin "$holder"

@@ -49,7 +49,7 @@ cmp -s "$work/unzipped/gen_quindle.dll" "$work/release/gen_quindle.dll" || fail 
 [ "$(stat -c %Y "$work/unzipped/gen_quindle.dll")" = "$released_time" ] ||
   fail "the unpacked DLL's time $(stat -c %Y "$work/unzipped/gen_quindle.dll") is not the release's $released_time"
 
-source "$root/tests/host/wine.sh"
+source "$root/host/wine.sh"
 wine_env "$prefix"
 wine_prefix_prepare null >/dev/null
 wine_session_begin "$holder"

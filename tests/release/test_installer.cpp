@@ -456,7 +456,7 @@ const FolderForm kFolderForms[] = {
     {"NoFolder", [](const std::wstring&) { return std::wstring(L"/D="); }, kGaveUp},
 };
 INSTANTIATE_TEST_SUITE_P(Switch, InstallerFolderForm, testing::ValuesIn(kFolderForms),
-                         [](const testing::TestParamInfo<FolderForm>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FolderForm>& each) { return std::string(each.param.name); });
 
 // The installer's windows, driven as a user drives them: the buttons pressed,
 // the folder typed, keys given to the folder tree.

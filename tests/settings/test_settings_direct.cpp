@@ -96,7 +96,7 @@ const PathCase kPathCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsPath, testing::ValuesIn(kPathCases),
-                         [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PathCase>& each) { return each.param.name; });
 
 // --- SaveSettings ----------------------------------------------------------
 
@@ -137,7 +137,7 @@ const SaveCase kSaveCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveSettingsText, testing::ValuesIn(kSaveCases),
-                         [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<SaveCase>& each) { return each.param.name; });
 
 TEST(SaveSettings, ReplacesItsKeysAndLeavesTheRestOfTheFile) {
     DirectPlayer player;
@@ -213,8 +213,8 @@ TEST_P(SaveWithoutDirectory, WritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveWithoutDirectory, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "NullAddress" : "EmptyText");
+                         [](const testing::TestParamInfo<bool>& each) {
+                             return std::string(each.param ? "NullAddress" : "EmptyText");
                          });
 
 // --- The section among the others ----------------------------------------------
@@ -284,7 +284,7 @@ const SectionCase kSectionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectionSearch, testing::ValuesIn(kSectionCases),
-                         [](const testing::TestParamInfo<SectionCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<SectionCase>& each) { return each.param.name; });
 
 // A file that is there but that the platform cannot read has no section.
 TEST(SectionSearchUnreadableFile, FindsNone) {

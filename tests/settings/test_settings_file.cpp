@@ -150,7 +150,7 @@ TEST_P(SettingsFile, TrackStartFollowsTheLoadedSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, testing::ValuesIn(kFileCases),
-                         [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<FileCase>& each) { return each.param.name; });
 
 TEST(SettingsFileContent, RandomBytesWithoutTheSectionLeaveThePluginOff) {
     std::mt19937 random(20261222);
@@ -187,7 +187,7 @@ TEST_P(ThousandsOfSections, BeforeOursAreWalked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ThousandsOfSections, testing::Values(3000, 20000),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+                         [](const testing::TestParamInfo<int>& each) { return std::to_string(each.param); });
 
 // --- The file on disk --------------------------------------------------------
 
@@ -275,8 +275,8 @@ TEST_P(NoSettingsDirectory, GivesTheDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, NoSettingsDirectory, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "NullAddress" : "EmptyText");
+                         [](const testing::TestParamInfo<bool>& each) {
+                             return std::string(each.param ? "NullAddress" : "EmptyText");
                          });
 
 // The player reports its directory in the ANSI code page; a directory name

@@ -83,7 +83,7 @@ const RefusalCase kRefusalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, SavingRefused, testing::ValuesIn(kRefusalCases),
-                         [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RefusalCase>& each) { return each.param.name; });
 
 TEST(SavingBlocked, FileHeldOpenWithoutSharingIsWrittenOnceReleased) {
     PlayerHost host;

@@ -78,7 +78,7 @@ TEST_P(FormatTextCase, GivesTheFormattedText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatTextCase, testing::ValuesIn(kFormatCases),
-                         [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<FormatCase>& each) { return each.param.name; });
 
 TEST(FormatTextLimit, LongOutputIsCutToTheBuffer) {
     const std::wstring longText(3000, L'w');
@@ -234,7 +234,7 @@ const AnsiCase kAnsiCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnsiToWideCase, testing::ValuesIn(kAnsiCases),
-                         [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<AnsiCase>& each) { return each.param.name; });
 
 TEST(AnsiToWide, EmptyTextMakesNoPlatformCall) {
     // An unknown code page would make the platform set an error.

@@ -33,7 +33,7 @@ done
   { echo "screenshot: build first (./build.sh build)" >&2; exit 1; }
 
 # A prefix of its own: the test prefix uses the null driver, which draws nothing.
-source "$root/tests/host/wine.sh"
+source "$root/host/wine.sh"
 wine_env "$root/build/wineprefix-x11"
 # The pictures speak English whatever the machine's language.
 export LC_ALL=C

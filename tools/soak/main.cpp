@@ -2,7 +2,7 @@
 // would, checking by what the platform reports that every run leaves nothing
 // behind: no timer, window, class, hot key, font, icon, bitmap, handle or
 // heap block. Then damaged translations, each through init, config and quit
-// in worker processes (mutants.h): no crash, no hang, and always the
+// in worker processes (mutant_workers.h): no crash, no hang, and always the
 // translation or our own dialog shown.
 //   quindle_soak [DLL] [--starts N] [--dialogs N] [--cycles N] [--seconds S]
 //                [--mutants N] [--mutants-seed S] [--mutant NUMBER]
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "mutants.h"
+#include "mutant_workers.h"
 #include "player_folder.h"
 #include "player_host.h"
 #include "resource.h"

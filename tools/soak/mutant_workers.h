@@ -1,5 +1,5 @@
 // The soak's damaged translations: thousands of mutants of each shipped
-// translation (tools/mutants), each through init, config until the dialog is
+// translation (lib/module_mutator), each through init, config until the dialog is
 // ready, and quit, in worker processes that the soak watches, so that a crash
 // or a hang is counted and the run goes on after it.
 #pragma once

@@ -1,4 +1,4 @@
-#include "mutate.h"
+#include "module_mutator.h"
 
 #include <cstdio>
 

@@ -13,12 +13,13 @@
 # output. Under CTest that output is a test's pipe, and CTest waits for it to
 # close as long as the helpers live. Without a running server every program
 # also waits for the server to linger out when it ends. So a run starts the
-# server itself and then tests/host/session_holder.exe with its output on
-# /dev/null: it starts the helpers and keeps the shared desktop open (a desktop
-# nobody uses closes, and its helper would start again from the next test).
+# server itself and then the session holder (host/session_holder.cpp) with its
+# output on /dev/null: it starts the helpers and keeps the shared desktop open
+# (a desktop nobody uses closes, and its helper would start again from the
+# next test).
 # The last run of the prefix stops the server, and the holder with it.
 
-wine_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+wine_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 wine_env() {
   export WINEPREFIX=${1:-${WINEPREFIX:-$wine_root/build/wineprefix}}

@@ -1,5 +1,5 @@
 // The rules and the layout of a translated dialog
-// (tools/dialog_template/dialog_rules.h) in a translator's words, and the
+// (lib/dialog_template/dialog_rules.h) in a translator's words, and the
 // texts of the template left in English.
 #include "check_parts.h"
 

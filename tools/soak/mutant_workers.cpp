@@ -1,4 +1,4 @@
-#include "mutants.h"
+#include "mutant_workers.h"
 
 #include <windows.h>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "import_hook.h"
+#include "module_mutator.h"
 #include "module_reader.h"
-#include "mutate.h"
 #include "player_host.h"
 
 namespace {

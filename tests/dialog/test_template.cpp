@@ -226,14 +226,20 @@ TTemplateName AppendText(DialogRecords& t, const std::wstring& text) {
 
 const TTemplateName kStaticClass = {true, 0x0082, 0, 0};
 
+namespace {
+
+// A change to the plug-in's own template, and what the check finds in it.
+struct ChangeCase {
+    const char* what;
+    void (*change)(DialogRecords&);
+    std::vector<TemplateProblem> problems;
+};
+
+}  // namespace
+
 TEST(TemplateChecker, NamesEachBrokenRule) {
     using F = TemplateFault;
-    struct Case {
-        const char* what;
-        void (*change)(DialogRecords&);
-        std::vector<TemplateProblem> problems;
-    };
-    const Case cases[] = {
+    const ChangeCase cases[] = {
         {"texts, positions and font may differ",
          [](DialogRecords& t) {
              Item(t, IDC_ENABLE)->title = AppendText(t, L"Plugin einschalten");
@@ -319,7 +325,7 @@ TEST(TemplateChecker, NamesEachBrokenRule) {
     };
     const DialogRecords own = OwnTemplate();
     ASSERT_EQ(own.items.size(), 26u);
-    for (const Case& c : cases) {
+    for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.what);
         DialogRecords changed = own;
         c.change(changed);
@@ -351,12 +357,7 @@ TEST(TemplateChecker, PairsControlsWithTheOwnByOrder) {
 
 TEST(TemplateLayout, NamesWhatDiffersFromTheOwn) {
     using F = TemplateFault;
-    struct Case {
-        const char* what;
-        void (*change)(DialogRecords&);
-        std::vector<TemplateProblem> problems;
-    };
-    const Case cases[] = {
+    const ChangeCase cases[] = {
         {"controls moved and widened inside their boxes, a label left out",
          [](DialogRecords& t) {
              Item(t, IDC_HOTKEY)->cx = 89;
@@ -410,7 +411,7 @@ TEST(TemplateLayout, NamesWhatDiffersFromTheOwn) {
          {{F::overlaps, IDC_TIMER_EDIT, IDC_STATIC, 11, 26}, {F::overlaps, IDC_STATIC, IDC_STATIC, 13, 26}}},
     };
     const DialogRecords own = OwnTemplate();
-    for (const Case& c : cases) {
+    for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.what);
         DialogRecords changed = own;
         c.change(changed);

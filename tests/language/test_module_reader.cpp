@@ -12,6 +12,7 @@
 #include "dlgtemplate.h"
 #include "fixture_path.h"
 #include "guarded_bytes.h"
+#include "module_findings.h"
 #include "module_mutator.h"
 #include "module_reader.h"
 #include "player_host.h"
@@ -33,31 +34,9 @@ std::string German() {
 const BYTE* Data(const std::string& bytes) { return reinterpret_cast<const BYTE*>(bytes.data()); }
 uint32_t Size(const std::string& bytes) { return static_cast<uint32_t>(bytes.size()); }
 
-struct TFound {
-    TModuleFault fault;
-    uint32_t item;
-    uint32_t id;
-    bool operator==(const TFound& other) const {
-        return fault == other.fault && item == other.item && id == other.id;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const TFound& found) {
-    return out << "{fault " << int(found.fault) << ", item " << found.item << ", id " << found.id << "}";
-}
-
 // Every finding, in the order the reader meets them.
 std::vector<TFound> FindingsOf(const std::string& bytes, std::vector<TModuleFinding>* full = nullptr) {
-    TModuleFinding items[16];
-    TModuleFindings list = {items, 16, 0};
-    const bool passed = CheckLanguageModule(Data(bytes), Size(bytes), &list, nullptr);
-    EXPECT_EQ(passed, list.count == 0);
-    std::vector<TFound> found;
-    for (uint32_t i = 0; i < list.count && i < 16; ++i) {
-        found.push_back({items[i].fault, items[i].item, items[i].id});
-        if (full) full->push_back(items[i]);
-    }
-    return found;
+    return CollectFindings(Data(bytes), Size(bytes), full);
 }
 
 // The bytes of resource `type`/`id` as the platform gives them.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "module_builder.h"
+#include "module_findings.h"
 #include "module_reader.h"
 #include "template_reader.h"
 
@@ -20,19 +21,6 @@
 #endif
 
 namespace {
-
-struct TFound {
-    TModuleFault fault;
-    uint32_t item;
-    uint32_t id;
-    bool operator==(const TFound& other) const {
-        return fault == other.fault && item == other.item && id == other.id;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const TFound& found) {
-    return out << "{fault " << int(found.fault) << ", item " << found.item << ", id " << found.id << "}";
-}
 
 // A copy of the bytes whose first byte past the end cannot be read: a guard
 // page under Wine, the address sanitizer's red zone natively.
@@ -63,16 +51,10 @@ private:
 std::vector<TFound> FindingsOf(const std::string& bytes) {
     const TExactCopy copy(bytes);
     const uint32_t size = static_cast<uint32_t>(bytes.size());
-    TModuleFinding items[16];
-    TModuleFindings list = {items, 16, 0};
-    const bool passed = CheckLanguageModule(copy.data(), size, &list, nullptr);
-    EXPECT_EQ(passed, list.count == 0);
-    EXPECT_EQ(CheckLanguageModule(copy.data(), size, nullptr, nullptr), passed);
-    std::vector<TFound> found;
-    for (uint32_t i = 0; i < list.count && i < 16; ++i) {
-        EXPECT_LE(items[i].offset, size);
-        found.push_back({items[i].fault, items[i].item, items[i].id});
-    }
+    std::vector<TModuleFinding> full;
+    const std::vector<TFound> found = CollectFindings(copy.data(), size, &full);
+    EXPECT_EQ(CheckLanguageModule(copy.data(), size, nullptr, nullptr), found.empty());
+    for (const TModuleFinding& finding : full) EXPECT_LE(finding.offset, size);
     return found;
 }
 

@@ -10,7 +10,7 @@ enum class Severity { error, warning };
 // One line of the report: where, what, and what the user will see.
 struct Finding {
     Severity severity;
-    std::wstring where;   // "file", "dialog 1", "dialog control 33 (msctls_updown32)", "string entry 2 (...)"
+    std::wstring where;   // "file", "dialog 1", "dialog control IDC_TIMER_SPIN", "dialog control #24 IDC_STATIC (etched line)", "string entry 2 (...)"
     std::wstring what;
     std::wstring effect;
 };

@@ -268,7 +268,6 @@ TEST(Checker, UnreadableFiles) {
     EXPECT_EQ(directory.lines,
               WithFile({"error: file: a folder, so nothing can be checked", "{file}: cannot be read"}, folder));
     EXPECT_EQ(directory.exitCode, 2u);
-
 }
 
 // The usage, as --help prints it.
@@ -326,7 +325,6 @@ TEST(Checker, CommandLine) {
     }
 }
 
-// A module cut short at any point is an error, never a crash of the checker.
 // A resource section whose addresses pass 2^32 is refused at the data
 // directory's entry, never "faulted": the reader bounds every read by it.
 TEST(Checker, ResourceSectionsPastTheTopAreRefusedWhereTheyPoint) {
@@ -343,6 +341,7 @@ TEST(Checker, ResourceSectionsPastTheTopAreRefusedWhereTheyPoint) {
     }
 }
 
+// A module cut short at any point is an error, never a crash of the checker.
 TEST(Checker, CutModulesAreErrors) {
     std::string whole;
     ASSERT_TRUE(ReadFileBytes(Fixture(L"clean"), whole));

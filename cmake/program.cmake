@@ -48,6 +48,19 @@ function(quindle_library name)
   target_compile_options(${name} PRIVATE ${QUINDLE_WARNINGS})
 endfunction()
 
+# quindle_own_resources(target): the plug-in's own resource script (dialog,
+# strings, version, banner and icon) compiled into `target`: the DLL, and the
+# programs that must carry the very same resources. Resources cannot come from
+# a static library (the linker drops them), so each target compiles the script.
+function(quindle_own_resources target)
+  set(script ${PROJECT_SOURCE_DIR}/res/gen_quindle.rc)
+  target_sources(${target} PRIVATE ${script})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/res)
+  # The caller's folder: windres reads the pictures the script names.
+  set_source_files_properties(${script} PROPERTIES
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/banner.bmp;${PROJECT_SOURCE_DIR}/res/plugin.ico")
+endfunction()
+
 # quindle_add_folders(): every folder beside the calling CMakeLists.txt that
 # has one of its own, so that a new program or library needs no other change.
 function(quindle_add_folders)

@@ -57,10 +57,16 @@ quindle_test(test_module_reader SOURCES test_module_reader.cpp)
 target_link_libraries(test_module_reader PRIVATE quindle_module_reader module_mutator dialog_template)
 add_dependencies(test_module_reader fixtures)
 
-# The same fixtures through the export, in the substitute player.
-quindle_test(test_damaged_modules OWN_DESKTOP SOURCES test_damaged_modules.cpp)
-target_link_libraries(test_damaged_modules PRIVATE quindle_module_reader dialog_driver)
-add_dependencies(test_damaged_modules fixtures)
+# The same fixtures through the export, in the substitute player, and the
+# checker's verdicts against what the player shows for them, for the checker's
+# fixtures and for mutants of the translations. The checks run in the test,
+# which carries the plug-in's resources as the checker does.
+quindle_test(test_damaged_modules OWN_DESKTOP SOURCES test_damaged_modules.cpp checker_run.cpp)
+quindle_own_resources(test_damaged_modules)
+list(JOIN QUINDLE_RELEASED_TRANSLATIONS " " shipped_codes)
+target_compile_definitions(test_damaged_modules PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
+target_link_libraries(test_damaged_modules PRIVATE dialog_driver module_mutator lngcheck_checks)
+add_dependencies(test_damaged_modules fixtures translations)
 
 # The readers at each of their limits, on modules made byte by byte: the same
 # source runs natively (native/) under the sanitizers.

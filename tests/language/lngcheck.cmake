@@ -18,15 +18,3 @@ target_compile_definitions(test_lngcheck PRIVATE QUINDLE_SOURCE_DATE_EPOCH=${QUI
 # The translations that the release packs, by their codes: "de fr ru".
 list(JOIN QUINDLE_RELEASED_TRANSLATIONS " " shipped_codes)
 target_compile_definitions(test_lngcheck PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
-
-# The checker's verdicts against what the substitute player shows for the same
-# files: the fixtures above, the damaged ones and mutants of the translations.
-# The checks run in the test, which carries the plug-in's resources as the
-# checker does.
-target_sources(test_damaged_modules PRIVATE ${CMAKE_CURRENT_LIST_DIR}/checker_run.cpp
-  ${PROJECT_SOURCE_DIR}/res/gen_quindle.rc)
-set_source_files_properties(${PROJECT_SOURCE_DIR}/res/gen_quindle.rc PROPERTIES
-  OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/banner.bmp;${PROJECT_SOURCE_DIR}/res/plugin.ico")
-target_compile_definitions(test_damaged_modules PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
-target_link_libraries(test_damaged_modules PRIVATE module_mutator lngcheck_checks)
-add_dependencies(test_damaged_modules translations)

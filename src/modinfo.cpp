@@ -273,6 +273,14 @@ void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept {
         info.*key.field = CopyVersionText(version, QueryVersionString(version, key.name));
 }
 
+TText TitleLineText(HMODULE strings, const TStringFileInfoW& info) noexcept {
+    return FormatText(LoadModuleString(strings, IDS_TITLE_VERSION), {info.ProductName, info.FileVersion});
+}
+
+TText MakerLineText(HMODULE strings, const TStringFileInfoW& info) noexcept {
+    return FormatText(LoadModuleString(strings, IDS_MAKER_LINE), {info.CompanyName});
+}
+
 // --- Build date ----------------------------------------------------------------
 
 void FileBuildDateText(const TText& fileName, HMODULE strings, TText& text) noexcept {

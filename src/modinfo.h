@@ -50,6 +50,10 @@ TText LoadModuleString(UINT id) noexcept;
 bool SameDirectives(const TText& format, const TText& reference) noexcept;
 
 void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept;
+// The title and maker lines of the dialog's header: entries 0 and 1 of
+// `strings` (see LoadModuleString) filled from the version strings.
+TText TitleLineText(HMODULE strings, const TStringFileInfoW& info) noexcept;
+TText MakerLineText(HMODULE strings, const TStringFileInfoW& info) noexcept;
 // The build-date line of the file, formatted by entry 2 of `strings`.
 void FileBuildDateText(const TText& fileName, HMODULE strings, TText& text) noexcept;
 // The same for a last-write time (UTC); the translators' checker dates a

@@ -82,9 +82,8 @@ void ShowHeaderLines(HWND dialog, HMODULE strings) noexcept {
     TText buildDate;
     FileBuildDateText(fileName, strings, buildDate);
     SetItemText(dialog, IDC_BUILD_DATE, buildDate);
-    SetItemText(dialog, IDC_TITLE,
-                FormatText(LoadModuleString(strings, IDS_TITLE_VERSION), {info.ProductName, info.FileVersion}));
-    SetItemText(dialog, IDC_MAKER, FormatText(LoadModuleString(strings, IDS_MAKER_LINE), {info.CompanyName}));
+    SetItemText(dialog, IDC_TITLE, TitleLineText(strings, info));
+    SetItemText(dialog, IDC_MAKER, MakerLineText(strings, info));
 }
 
 // The header lines 7 pt (title bold), the enable box 8 pt bold, otherwise the dialog's font.

@@ -9,10 +9,7 @@ const ControlRule* RuleOf(DWORD id) {
     return nullptr;
 }
 
-namespace {
-
-// Index of the item with `id`, -1 when absent; `copies` counts them.
-int FindItem(const DialogRecords& t, DWORD id, int* copies = nullptr) {
+int FindItem(const DialogRecords& t, DWORD id, int* copies) {
     int found = -1, n = 0;
     for (size_t i = 0; i < t.items.size(); ++i) {
         if (t.items[i].id == id) {
@@ -23,6 +20,8 @@ int FindItem(const DialogRecords& t, DWORD id, int* copies = nullptr) {
     if (copies) *copies = n;
     return found;
 }
+
+namespace {
 
 bool IsRadioButton(const DialogRecords& t, const TTemplateItem& item) {
     const DWORD type = item.style & BS_TYPEMASK;

@@ -90,6 +90,9 @@ inline constexpr ControlRule kControlRules[] = {
 
 // The row of control `id`, or null for a control the procedure never reaches.
 const ControlRule* RuleOf(DWORD id);
+// Index of the first item with `id`, -1 when absent; `copies` (may be null)
+// counts the items with it.
+int FindItem(const DialogRecords& t, DWORD id, int* copies = nullptr);
 
 // A rule a translated template breaks.
 enum class TemplateFault : uint8_t {

@@ -94,9 +94,8 @@ void FillHeaderLines(HMODULE strings, const std::wstring& pluginFile, std::wstri
         BuildDateText(ReleaseTime(), strings, date);
     else
         FileBuildDateText(TText(pluginFile.c_str()), strings, date);
-    lines[IDS_TITLE_VERSION] =
-        TextOf(FormatText(LoadModuleString(strings, IDS_TITLE_VERSION), {info.ProductName, info.FileVersion}));
-    lines[IDS_MAKER_LINE] = TextOf(FormatText(LoadModuleString(strings, IDS_MAKER_LINE), {info.CompanyName}));
+    lines[IDS_TITLE_VERSION] = TextOf(TitleLineText(strings, info));
+    lines[IDS_MAKER_LINE] = TextOf(MakerLineText(strings, info));
     lines[IDS_BUILD_DATE] = TextOf(date);
 }
 

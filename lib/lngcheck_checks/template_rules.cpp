@@ -28,22 +28,10 @@ std::wstring KindOf(const DialogRecords& dialog, const TTemplateItem& item) {
     return ClassLabel(dialog, item.windowClass);
 }
 
-int IndexOf(const DialogRecords& dialog, DWORD id) {
-    for (size_t i = 0; i < dialog.items.size(); ++i)
-        if (dialog.items[i].id == id) return static_cast<int>(i);
-    return -1;
-}
-
-DWORD CopiesOf(const DialogRecords& dialog, DWORD id) {
-    DWORD copies = 0;
-    for (const TTemplateItem& item : dialog.items) copies += item.id == id;
-    return copies;
-}
-
 // The control with `id` by its name in the translation, or by its symbol
 // alone when the translation lacks it.
 std::wstring NameOf(const DialogRecords& translated, DWORD id) {
-    const int theirs = IndexOf(translated, id);
+    const int theirs = FindItem(translated, id);
     if (theirs >= 0) return ControlName(translated, static_cast<size_t>(theirs));
     const ControlRule* rule = RuleOf(id);
     return rule ? Widen(rule->symbol) : L"control " + Number(id);
@@ -69,7 +57,7 @@ std::wstring EffectOfAddedGroup(const DialogRecords& translated, int start, cons
     const std::vector<int> groups = GroupsOf(translated);
     std::vector<std::wstring> cut, left;
     for (const ControlRule& rule : kControlRules) {
-        const int at = IndexOf(translated, rule.id);
+        const int at = FindItem(translated, rule.id);
         if (rule.role != ControlRole::startRule || at < 0) continue;
         (groups[static_cast<size_t>(at)] == groups[static_cast<size_t>(start)] ? cut : left)
             .push_back(ControlName(translated, static_cast<size_t>(at)));
@@ -98,15 +86,18 @@ void AddProblem(const DialogRecords& own, const DialogRecords& translated, const
     case TemplateFault::missing:
         Error(findings, where, L"missing", loss);
         return;
-    case TemplateFault::repeated:
-        Error(findings, where, L"present " + Number(CopiesOf(translated, problem.control)) + L" times",
+    case TemplateFault::repeated: {
+        int copies = 0;
+        FindItem(translated, problem.control, &copies);
+        Error(findings, where, L"present " + Number(static_cast<DWORD>(copies)) + L" times",
               rule && rule->role == ControlRole::button
                   ? L"the button shows more than once"
                   : L"the plug-in works only the first; the others show no setting, and what is set in them "
                     L"is not saved");
         return;
+    }
     case TemplateFault::otherClass: {
-        const int mine = IndexOf(own, problem.control);
+        const int mine = FindItem(own, problem.control);
         Error(findings, where,
               L"of class " + ClassLabel(translated, item->windowClass) + L", not " +
                   ClassLabel(own, own.items[static_cast<size_t>(mine)].windowClass) +

@@ -376,6 +376,16 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
     return true;
 }
 
+bool SetLastWriteTime(const std::wstring& path, const SYSTEMTIME& utc) {
+    FILETIME time;
+    if (!SystemTimeToFileTime(&utc, &time)) return false;
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const BOOL set = SetFileTime(file, nullptr, nullptr, &time);
+    CloseHandle(file);
+    return set != FALSE;
+}
+
 bool PathExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -155,6 +155,8 @@ private:
 std::wstring ProgramDirectory();
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool ReadFileBytes(const std::wstring& path, std::string& bytes);
+// Sets the file's last-write time to `utc`.
+bool SetLastWriteTime(const std::wstring& path, const SYSTEMTIME& utc);
 bool PathExists(const std::wstring& path);
 // Names of the files and folders directly inside `directory`.
 std::vector<std::wstring> EntriesIn(const std::wstring& directory);

@@ -57,6 +57,9 @@ constexpr uint32_t kDataDirectorySize = 8;
 constexpr uint32_t kDataDirectoryAddress = 0;
 constexpr uint32_t kDataDirectoryLength = 4;
 constexpr uint32_t kResourceDataDirectory = 2;
+// Where the resources' data directory lies in a 32-bit optional header.
+constexpr uint32_t kOptional32ResourceEntry =
+    kOptional32Directories + kResourceDataDirectory * kDataDirectorySize;
 
 // A section header.
 constexpr uint32_t kSectionHeaderSize = 40;

@@ -70,7 +70,6 @@ std::string ResourceDirectory(const std::vector<TResource>& resources, uint32_t 
         }
     built.data.assign(resources.size(), 0);
     built.names.assign(resources.size(), 0);
-    built.dataEntries.assign(resources.size(), 0);
     std::vector<uint32_t> nameAt(resources.size(), 0);
     auto placeNames = [&]() {
         for (size_t i = 0; i < resources.size(); ++i) {
@@ -133,7 +132,6 @@ std::string ResourceDirectory(const std::vector<TResource>& resources, uint32_t 
         Put32(bytes, entryAt[i] + kDataEntryLength, static_cast<uint32_t>(resources[i].data.size()));
         bytes.replace(dataAt[i], resources[i].data.size(), resources[i].data);
         built.data[i] = base + dataAt[i];
-        built.dataEntries[i] = base + entryAt[i];
     }
     return bytes;
 }
@@ -195,7 +193,7 @@ TBuiltModule BuildModule(const std::vector<TResource>& resources, const TModuleO
     const uint32_t size = static_cast<uint32_t>(directory.size());
     built.resourceSectionHeader = table + options.emptySectionsBefore * kSectionHeaderSize;
     PutSection(b, built.resourceSectionHeader, ".rsrc", address, size, headersSize);
-    built.resourceDataDirectory = o + kOptional32Directories + kResourceDataDirectory * kDataDirectorySize;
+    built.resourceDataDirectory = o + kOptional32ResourceEntry;
     Put32(b, built.resourceDataDirectory + kDataDirectoryAddress, address);
     Put32(b, built.resourceDataDirectory + kDataDirectoryLength, size);
     Put32(b, o + 56, address + Align(size, kPage));  // the image's size

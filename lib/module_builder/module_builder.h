@@ -32,7 +32,6 @@ struct TBuiltModule {
     uint32_t root = 0;                   // the resource directory's first byte
     std::vector<uint32_t> data;          // each resource's bytes, in the order given
     std::vector<uint32_t> names;         // each resource's counted name, 0 for an id
-    std::vector<uint32_t> dataEntries;   // each resource's data entry
 };
 
 TBuiltModule BuildModule(const std::vector<TResource>& resources, const TModuleOptions& options = {});

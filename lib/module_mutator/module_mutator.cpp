@@ -122,7 +122,7 @@ bool FindLayout(const std::string& m, TModuleLayout& layout) {
     const size_t optional = nt + kNtOptionalHeader;
     const size_t sections = optional + Read16(view, nt + kNtOptionalSize);
     const uint32_t count = Read16(view, nt + kNtSectionCount);
-    const size_t directory = optional + kOptional32Directories + kResourceDataDirectory * kDataDirectorySize;
+    const size_t directory = optional + kOptional32ResourceEntry;
     constexpr uint32_t kSizeOfImage = 56;
     layout.headerFields = {{kDosMagic, 2},
                            {kDosNewHeader, 4},

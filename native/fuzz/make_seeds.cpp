@@ -55,9 +55,8 @@ int main(int argc, char** argv) {
         if (!ReadFile(argv[i], bytes) || bytes.size() > 64 * 1024) continue;
         made = AddSeeds(directory, bytes) && made;
     }
+    // The modules the fixtures hold come in as files; this one is made here only.
     made = AddSeeds(directory, BuildModule(SoundTranslation()).bytes) && made;
-    for (TWrapVariant variant : {wvFarRead, wvEndRead, wvListRead})
-        made = AddSeeds(directory, WrappedSectionModule(variant)) && made;
     std::printf("%d seeds in %s\n", seeds, directory.c_str());
     return made ? 0 : 1;
 }

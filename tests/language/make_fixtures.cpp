@@ -31,7 +31,7 @@ struct TSound {
     size_t Root() const { return layout.entriesByLevel[0][0] - kDirectoryHeaderSize; }
     // The data directory's entry for the resources.
     size_t ResourceEntry() const {
-        return optional + kOptional32Directories + kResourceDataDirectory * kDataDirectorySize;
+        return optional + kOptional32ResourceEntry;
     }
     // The data entry a language entry leads to.
     size_t DataEntry(size_t languageEntry) const {

@@ -38,7 +38,7 @@ ResourcePlaces FindResources(const std::string& bytes) {
     const TByteView view = ViewOf(bytes);
     const size_t pe = Read32(view, kDosNewHeader);
     const size_t optional = pe + kNtOptionalHeader;
-    places.directoryEntry = optional + kOptional32Directories + kResourceDataDirectory * kDataDirectorySize;
+    places.directoryEntry = optional + kOptional32ResourceEntry;
     const uint32_t resourceRva = Read32(view, places.directoryEntry + kDataDirectoryAddress);
     const size_t sections = optional + Read16(view, pe + kNtOptionalSize);
     const size_t count = Read16(view, pe + kNtSectionCount);

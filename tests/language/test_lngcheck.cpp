@@ -404,17 +404,11 @@ void SetLastWrite(const std::wstring& file) {
     utc.wHour = 12;
     utc.wMinute = 5;
     utc.wSecond = 9;
-    FILETIME time;
-    ASSERT_TRUE(SystemTimeToFileTime(&utc, &time));
-    HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
-    CloseHandle(handle);
+    ASSERT_TRUE(SetLastWriteTime(file, utc));
 }
 
 bool CopyInto(const std::wstring& from, const std::wstring& to) {
-    std::string bytes;
-    return ReadFileBytes(from, bytes) && WriteFileBytes(to, bytes);
+    return CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 
 // A copy of the plug-in, last written at a known time.

@@ -195,13 +195,7 @@ protected:
         utc.wHour = hour;
         utc.wMinute = minute;
         utc.wSecond = second;
-        FILETIME time;
-        ASSERT_TRUE(SystemTimeToFileTime(&utc, &time));
-        HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
-                                    nullptr);
-        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-        EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
-        CloseHandle(handle);
+        ASSERT_TRUE(SetLastWriteTime(file, utc));
     }
 
     std::wstring Line() {

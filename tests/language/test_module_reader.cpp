@@ -141,7 +141,7 @@ TEST(ModuleReader, FindingsPointAtTheFieldAtFault) {
         {L"nt_headers_outside", kDosNewHeader, 0},
         {L"section_table_outside", nt + kNtSectionCount, 0},
         {L"resources_outside_section",
-         nt + kNtOptionalHeader + kOptional32Directories + kResourceDataDirectory * kDataDirectorySize, 0},
+         nt + kNtOptionalHeader + kOptional32ResourceEntry, 0},
         {L"dialog_cut_in_caption", static_cast<uint32_t>(layout.dialogOffset) + 34, tfCaption},
         // Item 27 does not exist: the template ends where it would be aligned.
         {L"dialog_count_huge", static_cast<uint32_t>(layout.dialogOffset + layout.dialogSize), tfItemAlignment},

@@ -5,10 +5,10 @@
 
 #include "modinfo.h"
 #include "playback.h"
-#include "plugin.h"
 #include "resource.h"
 #include "scoped.h"
 #include "settings.h"
+#include "state.h"
 #include "text.h"
 
 namespace {
@@ -75,15 +75,11 @@ void ShowHeaderLines(HWND dialog, HMODULE strings) noexcept {
     wchar_t buffer[kModuleFileNameChars];
     const DWORD length = GetModuleFileNameW(OwnModule(), buffer, kModuleFileNameChars);
     const TText fileName(buffer, length < kModuleFileNameChars ? static_cast<int>(length) : 0);
-
-    TStringFileInfoW info;
-    ReadVersionInfo(fileName, info);
-
-    TText buildDate;
-    FileBuildDateText(fileName, strings, buildDate);
-    SetItemText(dialog, IDC_BUILD_DATE, buildDate);
-    SetItemText(dialog, IDC_TITLE, TitleLineText(strings, info));
-    SetItemText(dialog, IDC_MAKER, MakerLineText(strings, info));
+    TText lines[3];
+    HeaderLinesText(fileName, strings, lines);
+    SetItemText(dialog, IDC_BUILD_DATE, lines[IDS_BUILD_DATE]);
+    SetItemText(dialog, IDC_TITLE, lines[IDS_TITLE_VERSION]);
+    SetItemText(dialog, IDC_MAKER, lines[IDS_MAKER_LINE]);
 }
 
 // The header lines 7 pt (title bold), the enable box 8 pt bold, otherwise the dialog's font.

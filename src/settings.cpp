@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "plugin.h"
+#include "state.h"
 
 TPluginSettings Settings;
 

@@ -9,8 +9,8 @@
 #include "import_hook.h"
 #include "player_folder.h"
 #include "player_host.h"
-#include "plugin.h"
 #include "settings.h"
+#include "state.h"
 
 namespace {
 

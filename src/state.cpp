@@ -1,0 +1,8 @@
+#include "state.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+TGeneralPurposePlugin Plugin;
+TPluginState State;
+
+HINSTANCE OwnModule() noexcept { return reinterpret_cast<HINSTANCE>(&__ImageBase); }

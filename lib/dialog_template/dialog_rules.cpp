@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-const ControlRule* RuleOf(DWORD id) {
-    for (const ControlRule& rule : kControlRules)
+const TControlRow* RuleOf(DWORD id) {
+    for (const TControlRow& rule : kControlRows)
         if (rule.id == id) return &rule;
     return nullptr;
 }
@@ -35,8 +35,8 @@ bool Inside(const TTemplateItem& inner, const TTemplateItem& outer) {
 }
 
 // The first row of the rule's group.
-const ControlRule& GroupLeader(const ControlRule& rule) {
-    for (const ControlRule& other : kControlRules)
+const TControlRow& GroupLeader(const TControlRow& rule) {
+    for (const TControlRow& other : kControlRows)
         if (other.group == rule.group) return other;
     return rule;
 }
@@ -117,7 +117,7 @@ std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& refere
                                                      const DialogRecords& translated) {
     std::vector<TemplateProblem> problems;
     bool allPresent = true;
-    for (const ControlRule& rule : kControlRules) {
+    for (const TControlRow& rule : kControlRows) {
         int copies = 0;
         const int mine = FindItem(reference, rule.id);
         const int theirs = FindItem(translated, rule.id, &copies);
@@ -133,7 +133,7 @@ std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& refere
     }
 
     // UDS_AUTOBUDDY takes the control before the up-down as its buddy.
-    for (const ControlRule& rule : kControlRules) {
+    for (const TControlRow& rule : kControlRows) {
         if (!rule.buddy) continue;
         const int theirs = FindItem(translated, rule.id);
         if (theirs < 0) continue;
@@ -150,8 +150,8 @@ std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& refere
         const std::vector<int> counterparts = CounterpartsIn(reference, translated);
         std::vector<DWORD> leaders;
         std::vector<int> namedStarts;
-        for (const ControlRule& rule : kControlRules) {
-            const ControlRule& leader = GroupLeader(rule);
+        for (const TControlRow& rule : kControlRows) {
+            const TControlRow& leader = GroupLeader(rule);
             const int theirs = FindItem(translated, rule.id);
             if (&leader == &rule) {
                 for (DWORD earlier : leaders) {
@@ -190,7 +190,7 @@ std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& refere
         for (size_t i = 0; i < translated.items.size(); ++i) {
             const TTemplateItem& item = translated.items[i];
             if (!IsRadioButton(translated, item) || RuleOf(item.id)) continue;
-            for (const ControlRule& rule : kControlRules) {
+            for (const TControlRow& rule : kControlRows) {
                 const int ti = FindItem(translated, rule.id);
                 if (IsRadioButton(translated, translated.items[ti]) && groups[ti] == groups[i]) {
                     problems.push_back({TemplateFault::extraRadioButton, item.id, rule.id, static_cast<int>(i)});
@@ -201,7 +201,7 @@ std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& refere
     }
 
     // The header lines are drawn onto the banner picture.
-    for (const ControlRule& rule : kControlRules) {
+    for (const TControlRow& rule : kControlRows) {
         if (!rule.within) continue;
         const int inner = FindItem(translated, rule.id), outer = FindItem(translated, rule.within);
         if (inner >= 0 && outer >= 0 && !Inside(translated.items[inner], translated.items[outer]))

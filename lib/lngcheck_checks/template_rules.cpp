@@ -33,7 +33,7 @@ std::wstring KindOf(const DialogRecords& dialog, const TTemplateItem& item) {
 std::wstring NameOf(const DialogRecords& translated, DWORD id) {
     const int theirs = FindItem(translated, id);
     if (theirs >= 0) return ControlName(translated, static_cast<size_t>(theirs));
-    const ControlRule* rule = RuleOf(id);
+    const TControlRow* rule = RuleOf(id);
     return rule ? Widen(rule->symbol) : L"control " + Number(id);
 }
 
@@ -56,9 +56,9 @@ std::wstring Either(const std::vector<std::wstring>& names) {
 std::wstring EffectOfAddedGroup(const DialogRecords& translated, int start, const std::wstring& leader) {
     const std::vector<int> groups = GroupsOf(translated);
     std::vector<std::wstring> cut, left;
-    for (const ControlRule& rule : kControlRules) {
+    for (const TControlRow& rule : kControlRows) {
         const int at = FindItem(translated, rule.id);
-        if (rule.role != ControlRole::startRule || at < 0) continue;
+        if (rule.role != crStartRule || at < 0) continue;
         (groups[static_cast<size_t>(at)] == groups[static_cast<size_t>(start)] ? cut : left)
             .push_back(ControlName(translated, static_cast<size_t>(at)));
     }
@@ -71,7 +71,7 @@ std::wstring EffectOfAddedGroup(const DialogRecords& translated, int start, cons
 // because of it. Every fault the checks know is put into words here.
 void AddProblem(const DialogRecords& own, const DialogRecords& translated, const TemplateProblem& problem,
                 std::vector<Finding>& findings) {
-    const ControlRule* rule = RuleOf(problem.control);
+    const TControlRow* rule = RuleOf(problem.control);
     const std::wstring where = problem.item >= 0 ? ControlLabel(translated, static_cast<size_t>(problem.item))
                                : rule            ? L"dialog control " + Widen(rule->symbol)
                                                  : L"dialog 1";
@@ -90,7 +90,7 @@ void AddProblem(const DialogRecords& own, const DialogRecords& translated, const
         int copies = 0;
         FindItem(translated, problem.control, &copies);
         Error(findings, where, L"present " + Number(static_cast<DWORD>(copies)) + L" times",
-              rule && rule->role == ControlRole::button
+              rule && rule->role == crButton
                   ? L"the button shows more than once"
                   : L"the plug-in works only the first; the others show no setting, and what is set in them "
                     L"is not saved");
@@ -115,7 +115,7 @@ void AddProblem(const DialogRecords& own, const DialogRecords& translated, const
     }
     case TemplateFault::outsideGroup:
         Error(findings, where, L"in the group that " + secondName + L" starts, not in that of " + other,
-              rule && rule->role == ControlRole::startRule
+              rule && rule->role == crStartRule
                   ? L"choosing it leaves a start rule of the other group chosen: two at once"
                   : L"the arrow keys do not move between it and that group");
         return;
@@ -170,7 +170,7 @@ void AddProblem(const DialogRecords& own, const DialogRecords& translated, const
 // #24 IDC_STATIC (etched line).
 std::wstring ControlName(const DialogRecords& dialog, size_t index) {
     const TTemplateItem& item = dialog.items[index];
-    const ControlRule* rule = RuleOf(item.id);
+    const TControlRow* rule = RuleOf(item.id);
     const std::wstring id = item.id == IDC_STATIC ? std::wstring(L"IDC_STATIC") : L"id " + Number(item.id);
     const std::wstring name = rule ? Widen(rule->symbol) : L"#" + Number(static_cast<DWORD>(index + 1)) + L" " + id;
     const std::wstring text = TextOf(dialog, item.title);

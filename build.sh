@@ -24,8 +24,9 @@ Builds gen_quindle.dll and runs it under Wine.
                          for a longer campaign of damaged translations only (CI: seed 1, 3000)
   ./build.sh build       build only (dist/gen_quindle.dll)
   ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng)
-  ./build.sh pot         make lang/gen_quindle.pot anew from lang/gen_quindle.rc.in
-                         and merge it into every strings file lang/<code>.po
+  ./build.sh pot         make lang/gen_quindle.pot anew from the translations' layout
+                         (res/gen_quindle.rc with lang/layout.changes) and merge it into
+                         every strings file lang/<code>.po
   ./build.sh lngcheck FILE.lng...
                          build, then check language modules as the plug-in will take them,
                          dated by dist/gen_quindle.dll unless --plugin names another
@@ -142,10 +143,10 @@ build_translations() {
   echo "Built the translations in dist/lang: $(ls dist/lang | tr '\n' ' ')"
 }
 
-# The strings template anew from the layout template, and merged into every
-# strings file: a new text shows up there as untranslated.
+# The strings template anew from the translations' layout, and merged into
+# every strings file: a new text shows up there as untranslated.
 make_pot() {
-  python3 tools/translations/translation.py pot lang/gen_quindle.rc.in lang/gen_quindle.pot
+  python3 tools/translations/translation.py pot res/gen_quindle.rc lang/layout.changes lang/gen_quindle.pot
   local po
   for po in lang/*.po; do
     [ -f "$po" ] || continue

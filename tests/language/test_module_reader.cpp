@@ -15,6 +15,7 @@
 #include "module_findings.h"
 #include "module_mutator.h"
 #include "module_reader.h"
+#include "own_layout.h"
 #include "player_host.h"
 
 namespace {
@@ -102,17 +103,18 @@ TEST(ModuleReader, EachFaultIsNamedWithItsPlace) {
         {L"several_languages", {{mfSeveralLanguages, 0, 5}}},
         // Dialog 1: item 0 the dialog itself, then the controls from 1.
         {L"dialog_misaligned", {{mfDialogMisaligned, 0, 0}}},
-        {L"dialog_count_huge", {{mfDialogEndsEarly, 27, 0}}},
+        // The control after the last one is not there.
+        {L"dialog_count_huge", {{mfDialogEndsEarly, static_cast<uint32_t>(kOwnControlCount + 1), 0}}},
         {L"dialog_cut_in_caption", {{mfDialogEndsEarly, 0, 0}}},
         {L"dialog_version", {{mfDialogVersion, 0, 0}}},
         {L"menu", {{mfDialogMenu, 0, 0}}},
         {L"dialog_class", {{mfDialogClass, 0, 0}}},
         {L"message_box_font", {{mfDialogFont, 0, 0}}},
         {L"huge_font", {{mfDialogFont, 0, 0}}},
-        {L"foreign_class", {{mfControlClass, 9, 22}}},
+        {L"foreign_class", {{mfControlClass, static_cast<uint32_t>(OwnIndex("IDC_HOTKEY") + 1), IDC_HOTKEY}}},
         {L"ordinal_title", {{mfControlTitleOrdinal, 1, 11}}},
         {L"picture_title", {{mfControlImageTitle, 1, 11}}},
-        {L"creation_data", {{mfControlCreationData, 25, 1}}},
+        {L"creation_data", {{mfControlCreationData, static_cast<uint32_t>(OwnIndex("IDOK") + 1), IDOK}}},
         // String block 1: item the counted string.
         {L"string_outside", {{mfStringOutside, 1, 0}}},
         // Passes: the platform is the one to refuse it.
@@ -143,7 +145,7 @@ TEST(ModuleReader, FindingsPointAtTheFieldAtFault) {
         {L"resources_outside_section",
          nt + kNtOptionalHeader + kOptional32ResourceEntry, 0},
         {L"dialog_cut_in_caption", static_cast<uint32_t>(layout.dialogOffset) + 34, tfCaption},
-        // Item 27 does not exist: the template ends where it would be aligned.
+        // The control after the last one does not exist: the template ends where it would be aligned.
         {L"dialog_count_huge", static_cast<uint32_t>(layout.dialogOffset + layout.dialogSize), tfItemAlignment},
         {L"message_box_font", 0, 0},
     };

@@ -9,12 +9,8 @@
 # with its texts into `directory`/<code>.rc, which nobody edits. Either script then
 # compiles the same way, through the same checks: UTF-8 with its code-page
 # line, and a line of likely causes when the resource compiler fails.
-find_program(QUINDLE_PYTHON python3)
-find_program(QUINDLE_MSGFMT msgfmt)
-find_program(QUINDLE_MSGMERGE msgmerge)
-if(NOT QUINDLE_PYTHON OR NOT QUINDLE_MSGFMT OR NOT QUINDLE_MSGMERGE)
-  message(FATAL_ERROR "The translations need python3 and gettext (Debian: python3, gettext); ./build.sh installs them")
-endif()
+# QUINDLE_PYTHON, QUINDLE_MSGFMT and QUINDLE_MSGMERGE are found by the
+# top-level CMakeLists.txt, which leaves the translations out without them.
 set(QUINDLE_TRANSLATION_TOOL ${PROJECT_SOURCE_DIR}/tools/translations/translation.py)
 # The one layout, the plug-in's own dialog and string entries, and where the
 # translations' differs from it.

@@ -280,9 +280,14 @@ std::wstring UnixPathOf(const std::wstring& path) {
     return result;
 }
 
-// Whether a new file can be made in the folder (it goes again at once).
+constexpr wchar_t kProbe[] = L"\\quindle-probe.tmp";
+
+// Whether a new file can be made in the folder. It goes again at once, but
+// for one made just before the folder became unwritable, which goes with the
+// next look.
 bool CanWriteInto(const std::wstring& folder) {
-    const std::wstring probe = folder + L"\\quindle-probe.tmp";
+    const std::wstring probe = folder + kProbe;
+    DeleteFileW(probe.c_str());
     const ScopedHandle file(ScopedFileHandle(
         CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr)));
     return file != nullptr;
@@ -301,7 +306,8 @@ public:
         made_ = !CanWriteInto(folder_);
     }
     ~Unwritable() {
-        if (made_) Chattr(L"-i", true);
+        if (!made_) return;
+        Chattr(L"-i", true);
     }
     Unwritable(const Unwritable&) = delete;
     Unwritable& operator=(const Unwritable&) = delete;
@@ -327,6 +333,12 @@ protected:
         plugins_ = player_ + L"\\Plugins";
         ASSERT_TRUE(CreateDirectoryW(player_.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryW(plugins_.c_str(), nullptr));
+        // A copy of the uninstaller that a failed case left would hide one
+        // that this case leaves: the installer system may name it alike.
+        wchar_t temp[MAX_PATH] = L"";
+        GetTempPathW(MAX_PATH, temp);
+        for (const std::wstring& name : EntriesIn(temp))
+            if (name.compare(0, 4, L"~nsu") == 0) RemoveTree(temp + name);
         tempBefore_ = TempEntries();
     }
     void TearDown() override { RemovePluginEntries(); }

@@ -40,7 +40,8 @@ Builds gen_quindle.dll and runs it under Wine.
                          its password
   ./build.sh --help      this text
 Each command installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb,
-NSIS, zip, Python and gettext; xdotool for the real key-press test, osslsigncode, openssl
+NSIS, zip, Python, gettext and the Wine prefix's fonts, DejaVu Sans and IPAPGothic for
+Japanese; xdotool for the real key-press test, osslsigncode, openssl
 and unzip for the release's tests and signing, clang, LLVM and the i386 C and C++ libraries
 for the native tests and the fuzzers, ImageMagick and Wine's fonts for the screenshots).
 EOF
@@ -50,7 +51,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 ensure_tools() {
   local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth nsis zip
-                  python3 gettext "$@")
+                  python3 gettext fonts-dejavu-core fonts-ipafont-gothic "$@")
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

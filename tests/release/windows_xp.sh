@@ -44,12 +44,17 @@ cp "$uninstaller" "$work/" && programs+=("$work/gen_quindle_uninstall.exe")
 check "the uninstaller uninstalls" 0 $?
 wine_session_end
 
-# The installer system's start-up code looks these up and goes on without
-# them on Windows XP: SHGetKnownFolderPath for the known folders
-# (SHGetSpecialFolderLocation otherwise), InitiateShutdownW for a reboot
-# (ExitWindowsEx otherwise); both fall-backs are imported.
-looked_up=(--looked-up SHGetKnownFolderPath --looked-up InitiateShutdownW)
+# The installer system's own code, in the installer and the uninstaller,
+# looks these up and goes on without them on Windows XP: SHGetKnownFolderPath
+# for the known folders (SHGetSpecialFolderLocation otherwise),
+# InitiateShutdownW for a reboot (ExitWindowsEx otherwise); both fall-backs
+# are imported.
 for program in "${programs[@]}"; do
+  looked_up=()
+  case "$program" in
+    "$installer" | */gen_quindle_uninstall.exe)
+      looked_up=(--looked-up SHGetKnownFolderPath --looked-up InitiateShutdownW) ;;
+  esac
   check "what ${program##*/} needs of Windows XP" "" "$(xp_check "${looked_up[@]}" "$program" 2>&1)"
 done
 checked=" ${programs[*]##*/} "

@@ -421,7 +421,11 @@ FunctionEnd
 !define NEW_UNINSTALLER "$INSTDIR\Plugins\${UNINSTALLER}.new"
 !define HELPER_PATH "$WINDIR\uninstall_$EntryKey.exe"
 
-Function RemoveNewFiles
+; An install that gives up, here or in the installer system (a file it
+; cannot write), takes the new files away again: those of a player folder
+; that it has taken (ChooseEntry), and only then.
+Function .onInstFailed
+  ${IfThen} $EntryKey == "" ${|} Return ${|}
   Delete "${NEW_PLUGIN}"
   Delete "${NEW_UNINSTALLER}"
   Delete "${HELPER_PATH}.new"
@@ -442,7 +446,6 @@ Function MakeNewFile
     Pop $R7
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(CannotWrite)" /SD IDCANCEL IDRETRY retry
     DetailPrint "$(CannotWrite)"
-    Call RemoveNewFiles
     Abort
   ${EndIf}
   FileClose $1
@@ -460,7 +463,6 @@ Function RemoveOldPlugin
   ${If} ${Errors}
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(PluginInUse)" /SD IDCANCEL IDRETRY retry
     DetailPrint "$(PluginInUse)"
-    Call RemoveNewFiles
     Abort
   ${EndIf}
 FunctionEnd
@@ -474,7 +476,6 @@ FunctionEnd
     StrCpy $R7 "${final}"
     MessageBox MB_OK|MB_ICONEXCLAMATION "$(CannotReplace)" /SD IDOK
     DetailPrint "$(CannotReplace)"
-    Call RemoveNewFiles
     Abort
   ${EndIf}
 !macroend
@@ -542,7 +543,6 @@ Section
     StrCpy $R7 "$INSTDIR\Plugins"
     MessageBox MB_OK|MB_ICONEXCLAMATION "$(CannotWrite)" /SD IDOK
     DetailPrint "$(CannotWrite)"
-    Call RemoveNewFiles
     Abort
   ${EndIf}
   Call RemoveOldPlugin

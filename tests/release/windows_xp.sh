@@ -4,10 +4,10 @@
 # later function that it could look up at run time (tests/release/windows_xp.py
 # says against what, and what that can miss). The programs are those the zip
 # packs (its .dll and .exe files, as release/package.sh signs them), the
-# installer, the uninstaller it writes (got by installing in the release
-# tests' Wine prefix, and uninstalled again), and the installer system's
-# plug-ins that its script calls, which it unpacks and runs. A program made
-# for Vista shows each finding.
+# installer, the uninstaller and the quiet uninstall's helper it writes (got
+# by installing in the release tests' Wine prefix, and uninstalled again),
+# and the installer system's plug-ins that its script calls, which it unpacks
+# and runs. A program made for Vista shows each finding.
 #   windows_xp.sh DESCRIPTION RELEASE_DIR PREFIX HOLDER_EXE BASELINE_DIR VISTA_EXE WORK_DIR
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -38,6 +38,8 @@ windows() { echo "Z:${1//\//\\}"; }
 check "the installer installs" 0 $?
 uninstaller=$work/player/Plugins/gen_quindle_uninstall.exe
 cp "$uninstaller" "$work/" && programs+=("$work/gen_quindle_uninstall.exe")
+# The helper of the quiet uninstall, which the installer writes into the Windows folder.
+cp "$prefix/drive_c/windows/uninstall_gen_quindle.exe" "$work/" && programs+=("$work/uninstall_gen_quindle.exe")
 # In place (_?=), so that it is done when it returns, and the prefix's list of
 # installed programs is as it was.
 "$root/tools/winerun" "$uninstaller" /S "_?=$(windows "$work/player/Plugins")"
@@ -58,7 +60,8 @@ for program in "${programs[@]}"; do
   check "what ${program##*/} needs of Windows XP" "" "$(xp_check "${looked_up[@]}" "$program" 2>&1)"
 done
 checked=" ${programs[*]##*/} "
-for name in gen_quindle.dll lngcheck.exe "${installer##*/}" gen_quindle_uninstall.exe System.dll; do
+for name in gen_quindle.dll lngcheck.exe "${installer##*/}" gen_quindle_uninstall.exe uninstall_gen_quindle.exe \
+            System.dll; do
   check "$name is among the programs checked" yes "$([[ $checked == *" $name "* ]] && echo yes || echo no)"
 done
 

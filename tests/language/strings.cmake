@@ -1,10 +1,11 @@
 # The build's side of the translations (tools/translations, cmake/translation.cmake),
-# and two translations as translators send them in, built as lang/ builds its
-# own: a Polish strings file alone and a Spanish script with a layout of its
-# own, made from the translations' layout (the set `sent_in`,
+# and translations as translators send them in, built as lang/ builds its
+# own: Polish and Japanese strings files alone and a Spanish script with a
+# layout of its own, made from the translations' layout (the set `sent_in`,
 # cmake/fixture.cmake). The checker's tests and the agreement tests take them
 # beside the shipped ones.
 quindle_fixture(sent_in pl TRANSLATION strings/pl.po)
+quindle_fixture(sent_in ja TRANSLATION strings/ja.po)
 quindle_layout_script(spanish_script sent_in es ${QUINDLE_TRANSLATION_CHANGES} strings/es.changes)
 quindle_fixture(sent_in es TRANSLATION ${spanish_script})
 

@@ -10,6 +10,7 @@
 
 #include "controls.h"
 #include "import_hook.h"
+#include "named_settings.h"
 #include "player_folder.h"
 #include "player_host.h"
 #include "settings.h"
@@ -29,30 +30,6 @@ struct DirectPlayer {
     PlayerFolder folder;
     PlayerHost host;
 };
-
-// The settings named by their keys, every other one `others`.
-TPluginSettings Named(std::initializer_list<SettingValue> values, int32_t others = 0) {
-    TPluginSettings settings;
-    for (const TSettingKey& key : kSettingKeys) settings.*key.field = others;
-    for (const SettingValue& value : values) {
-        bool known = false;
-        for (const TSettingKey& key : kSettingKeys) {
-            if (WideToAnsi(key.name) != value.key) continue;
-            settings.*key.field = value.value;
-            known = true;
-        }
-        EXPECT_TRUE(known) << "no setting " << value.key;
-    }
-    return settings;
-}
-
-// "Key=value" for every setting, in the file's order.
-std::vector<std::string> Fields(const TPluginSettings& s) {
-    std::vector<std::string> fields;
-    for (const TSettingKey& key : kSettingKeys)
-        fields.push_back(WideToAnsi(key.name) + "=" + std::to_string(s.*key.field));
-    return fields;
-}
 
 // The lines of the section as SaveSettings writes them, without the key `except`.
 std::string KeyLines(const TPluginSettings& s, const std::string& except = "") {

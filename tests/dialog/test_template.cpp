@@ -377,11 +377,14 @@ TEST(TemplateLayout, NamesWhatDiffersFromTheOwn) {
         // may hold it.
         {"a label added inside a box",
          [](DialogRecords& t) {
-             // Below the "seconds" label, inside the timer's box.
+             // In the right half of the "seconds" label, which keeps the left.
              const int seconds = OwnIndex("IDC_SECONDS_LABEL");
-             TTemplateItem label = t.items[static_cast<size_t>(seconds)];
-             label.y = static_cast<short>(label.y + label.cy);
-             label.cy = 8;
+             TTemplateItem& left = t.items[static_cast<size_t>(seconds)];
+             TTemplateItem label = left;
+             const short half = static_cast<short>(left.cx / 2);
+             left.cx = static_cast<short>(half - 1);
+             label.x = static_cast<short>(left.x + half);
+             label.cx = half;
              t.items.insert(t.items.begin() + seconds + 1, label);
          },
          {}},

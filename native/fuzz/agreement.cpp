@@ -83,7 +83,7 @@ bool CheckAsThePlugInDoes(const uint8_t* data, size_t size) {
     const uint32_t length = static_cast<uint32_t>(size);
     const auto copy = Copy(data, size);
     const bool passed = CheckLanguageModule(copy.get(), length, nullptr, nullptr);
-    TModuleResources resources = {1, 2, 3, 4};
+    TModuleResources resources = {1, 2, 3, 4, 5, 6, 7};
     Expect(CheckLanguageModule(copy.get(), length, nullptr, &resources) == passed, "the verdict with resources");
     if (!passed) {
         Expect(resources.dialogSize == 0 && resources.stringsSize == 0, "resources of a refused module");

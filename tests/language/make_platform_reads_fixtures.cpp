@@ -19,12 +19,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "module_builder.h"
 #include "module_mutator.h"
 #include "module_reader.h"
+#include "named_fixtures.h"
 #include "player_host.h"
 #include "template_reader.h"
 
@@ -135,8 +135,6 @@ std::string CutStringBlock2(const std::string& german, const TModuleLayout& layo
     return std::string();
 }
 
-std::wstring Wide(const std::string& name) { return std::wstring(name.begin(), name.end()); }
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -154,38 +152,20 @@ int wmain(int argc, wchar_t** argv) {
     const TResource emptyNamed = {kBitmapType, 0, u"", 1033, picture, true};
     TResource iconGroup = {kIconGroupType, 0, u"", 1033, IconGroup(1), true};
     TResource metafileData = {kDataType, 0, u"", 1033, picture, true};
-    const std::vector<std::pair<std::string, std::string>> made = {
-        {"picture_bitmap_empty_name", PictureModule(SS_BITMAP, u"", {emptyNamed})},
-        {"picture_bitmap_ordinal",
+    const TMadeFixtures made = {
+        {L"picture_bitmap_empty_name", PictureModule(SS_BITMAP, u"", {emptyNamed})},
+        {L"picture_bitmap_ordinal",
          PictureModule(SS_BITMAP, std::u16string{0xFFFF, 1}, {{kBitmapType, 1, u"", 1033, picture}})},
-        {"picture_icon_empty_name",
+        {L"picture_icon_empty_name",
          PictureModule(SS_ICON, u"", {iconGroup, {kIconType, 1, u"", 1033, PictureHeader(2048, 4096)}})},
-        {"picture_metafile_empty_name", PictureModule(SS_ENHMETAFILE, u"", {metafileData})},
-        {"controls_32000", StaticsModule(32000, 0)},
-        {"control_text_too_long", StaticsModule(1, kMaxControlText + 1)},
-        {"dialog_texts_too_long", StaticsModule(kMaxDialogText / kMaxControlText + 1, kMaxControlText)},
-        {"largest_dialog", LargestDialog(german, layout)},
-        {"string_block_2_cut", CutStringBlock2(german, layout)},
+        {L"picture_metafile_empty_name", PictureModule(SS_ENHMETAFILE, u"", {metafileData})},
+        {L"controls_32000", StaticsModule(32000, 0)},
+        {L"control_text_too_long", StaticsModule(1, kMaxControlText + 1)},
+        {L"dialog_texts_too_long", StaticsModule(kMaxDialogText / kMaxControlText + 1, kMaxControlText)},
+        {L"largest_dialog", LargestDialog(german, layout)},
+        {L"string_block_2_cut", CutStringBlock2(german, layout)},
     };
 
-    const std::vector<std::wstring> named(argv + 3, argv + argc);
-    for (const std::wstring& name : named) {
-        if (std::none_of(made.begin(), made.end(), [&](const auto& each) { return Wide(each.first) == name; })) {
-            std::fprintf(stderr, "make_platform_reads_fixtures: no fixture %ls\n", name.c_str());
-            return 1;
-        }
-    }
-    const std::wstring directory = argv[2];
-    CreateDirectoryW(directory.c_str(), nullptr);
-    bool written = true;
-    for (const auto& [name, bytes] : made) {
-        if (std::find(named.begin(), named.end(), Wide(name)) == named.end() || bytes.empty()) {
-            std::fprintf(stderr, "make_platform_reads_fixtures: %s is not named or not made\n", name.c_str());
-            return 1;
-        }
-        const std::wstring folder = directory + L"\\" + Wide(name);
-        CreateDirectoryW(folder.c_str(), nullptr);
-        written = WriteFileBytes(folder + L"\\gen_quindle.lng", bytes) && written;
-    }
-    return written ? 0 : 1;
+    return WriteNamedFixtures("make_platform_reads_fixtures", argv[2],
+                              std::vector<std::wstring>(argv + 3, argv + argc), made);
 }

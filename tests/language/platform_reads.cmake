@@ -4,7 +4,7 @@
 # asked to build, and a string block that only the translators' checker reads;
 # made from the shipped German translation and by the module builder
 # (make_platform_reads_fixtures.cpp).
-quindle_program(make_platform_reads_fixtures WMAIN make_platform_reads_fixtures.cpp)
+quindle_program(make_platform_reads_fixtures WMAIN make_platform_reads_fixtures.cpp named_fixtures.cpp)
 target_link_libraries(make_platform_reads_fixtures PRIVATE module_mutator module_builder player_host)
 quindle_fixture(damaged
   picture_bitmap_empty_name picture_bitmap_ordinal picture_icon_empty_name picture_metafile_empty_name

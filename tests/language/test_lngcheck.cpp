@@ -135,6 +135,13 @@ TEST(Checker, Refusals) {
 
 // What the plug-in uses but what misbehaves for the user.
 TEST(Checker, BrokenDialogs) {
+    const std::vector<std::string> anotherRadio = {
+        "error: dialog control #24 id 48 \"ab Ende\": a radio button beside the start rules, so choosing it clears "
+        "them, and OK keeps the rule saved before",
+        "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps #24 id 48 \"ab Ende\", which "
+        "the plug-in's own dialog keeps apart from it (at 12, 174, 162, 10 and 100, 174, 60, 10), so one covers part "
+        "of the other",
+        "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"};
     ExpectFindings({
         {L"missing_control",
          {"error: dialog control IDC_TIMER_SPIN: missing, so OK saves 0 seconds to play", kFailed},
@@ -168,23 +175,9 @@ TEST(Checker, BrokenDialogs) {
           "between them",
           kFailed},
          1},
-        {L"another_radio",
-         {"error: dialog control #24 id 48 \"ab Ende\": a radio button beside the start rules, so choosing it "
-          "clears them, and OK keeps the rule saved before",
-          "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps #24 id 48 \"ab Ende\", "
-          "which the plug-in's own dialog keeps apart from it (at 12, 174, 162, 10 and 100, 174, 60, 10), so one "
-          "covers part of the other",
-          "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
-         1},
+        {L"another_radio", anotherRadio, 1},
         // The plain kind too: the dialog clears it with the others all the same.
-        {L"another_plain_radio",
-         {"error: dialog control #24 id 48 \"ab Ende\": a radio button beside the start rules, so choosing it "
-          "clears them, and OK keeps the rule saved before",
-          "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps #24 id 48 \"ab Ende\", "
-          "which the plug-in's own dialog keeps apart from it (at 12, 174, 162, 10 and 100, 174, 60, 10), so one "
-          "covers part of the other",
-          "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
-         1},
+        {L"another_plain_radio", anotherRadio, 1},
         {L"header_outside_banner",
          {"error: dialog control IDC_BUILD_DATE: reaches outside the banner, so the line has no background of its "
           "own there and is drawn over whatever lies beneath",

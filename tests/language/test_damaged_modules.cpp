@@ -438,7 +438,7 @@ std::vector<std::wstring> ModulesIn(const std::wstring& folder) {
 }
 
 // Every file the agreement cases take, in a fixed order: the checker's
-// fixtures, the shipped translations (strings files), a strings file and a
+// fixtures, the shipped translations (strings files), strings files and a
 // whole script as translators send them in, and the damaged modules.
 std::vector<std::wstring> AgreementFiles() {
     std::vector<std::wstring> files = ModulesIn(FixtureFolder(L"checker"));
@@ -450,11 +450,11 @@ std::vector<std::wstring> AgreementFiles() {
 
 // The files are taken kFilesPerCase to a case, so that the cases run side by side.
 constexpr size_t kFilesPerCase = 12;
-constexpr size_t kFileCases = 8;
+constexpr size_t kFileCases = 9;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 33u + 3u + 2u + 58u);
+    EXPECT_EQ(files.size(), 35u + 3u + 3u + 58u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

@@ -62,11 +62,12 @@ TEST(Checker, ShippedTranslationsPassWithoutFindings) {
     }
 }
 
-// A strings file alone (Polish, with letters outside the Western code pages)
-// and a whole script with a layout of its own (Spanish), built as lang/ builds
-// its translations (tests/language/strings.cmake).
+// Strings files alone (Polish, with letters outside the Western code pages;
+// Japanese, whose kana and kanji the dialog's font shows through the font
+// linked to it) and a whole script with a layout of its own (Spanish), built
+// as lang/ builds its translations (tests/language/strings.cmake).
 TEST(Checker, TranslationsSentInPassWithoutFindings) {
-    for (const wchar_t* code : {L"pl", L"es"}) {
+    for (const wchar_t* code : {L"pl", L"ja", L"es"}) {
         SCOPED_TRACE(Utf8(code));
         const std::wstring module = FixtureModule(L"sent_in", code);
         const CheckerRun run = RunChecker({module});
@@ -259,6 +260,26 @@ TEST(Checker, CosmeticFindings) {
           "warning: string entry 20: \"Auch übrig\" is never read, so nothing shows it (the plug-in reads entries 0 "
           "to 2 only)",
           "{file}: passed with 2 warnings: the plug-in shows this translation"},
+         0},
+    });
+}
+
+// A character that neither the dialog's font nor a font linked to it has
+// (the Wine prefix's fonts, host/wine.sh): a private-use one and one of the
+// Phags-pa script, in a label and in the caption.
+TEST(Checker, CharactersNoFontShows) {
+    ExpectFindings({
+        {L"no_glyph",
+         {"warning: dialog control #14 IDC_STATIC \"Sekunden \xEE\x80\x80\xEA\xA1\x80\": its text holds U+E000 "
+          "\"\xEE\x80\x80\" and U+A840 \"\xEA\xA1\x80\", for which neither its font, DejaVu Sans, nor the font "
+          "linked to it (IPAPGothic) has a glyph, so they show as empty boxes",
+          kShownWithWarning},
+         0},
+        {L"caption_no_glyph",
+         {"warning: dialog caption: \"Winamp Quindle \xEE\x80\x80\" holds U+E000 \"\xEE\x80\x80\", for which "
+          "neither its font, DejaVu Sans, nor the font linked to it (IPAPGothic) has a glyph, so it shows as an "
+          "empty box",
+          kShownWithWarning},
          0},
     });
 }

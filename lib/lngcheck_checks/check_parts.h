@@ -20,6 +20,11 @@ struct Translation {
     DialogRecords dialog;
 };
 
+// The bytes of resource `type`/`id` of a module that the plug-in's reader
+// passed, whose every data entry it found inside the file; none (null, 0)
+// when the module lacks it (check.cpp).
+TByteView ResourceBytes(HMODULE module, LPCWSTR type, WORD id);
+
 // --- Words (findings.cpp) ----------------------------------------------------------
 
 void Error(std::vector<Finding>& findings, std::wstring where, std::wstring what, std::wstring effect);

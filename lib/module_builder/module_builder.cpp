@@ -28,6 +28,8 @@ struct TNameKey {
     }
 };
 
+bool IsNamed(const TResource& resource) { return !resource.nameText.empty() || resource.emptyName; }
+
 void PutText(std::string& bytes, uint32_t offset, const std::u16string& text) {
     Put16(bytes, offset, static_cast<uint32_t>(text.size()));
     for (size_t i = 0; i < text.size(); ++i) Put16(bytes, offset + 2 + 2 * static_cast<uint32_t>(i), text[i]);
@@ -80,14 +82,14 @@ TDirectoryLayout LayOutDirectory(const std::vector<TResource>& resources, bool n
     TDirectoryLayout layout;
     for (size_t i = 0; i < resources.size(); ++i) {
         const TResource& r = resources[i];
-        layout.types[r.type][TNameKey{!r.nameText.empty(), r.nameText, r.name}][r.language] = i;
+        layout.types[r.type][TNameKey{IsNamed(r), r.nameText, IsNamed(r) ? 0 : r.name}][r.language] = i;
     }
     LayOutDirectories(layout);
     uint32_t& at = layout.size;
     layout.nameAt.assign(resources.size(), 0);
     auto placeNames = [&]() {
         for (size_t i = 0; i < resources.size(); ++i) {
-            if (resources[i].nameText.empty()) continue;
+            if (!IsNamed(resources[i])) continue;
             layout.nameAt[i] = at;
             at += 2 + 2 * static_cast<uint32_t>(resources[i].nameText.size());
         }
@@ -111,7 +113,7 @@ TDirectoryLayout LayOutDirectory(const std::vector<TResource>& resources, bool n
     // Names of one resource's several languages share the first one's text.
     for (size_t i = 0; i < resources.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            if (!resources[i].nameText.empty() && resources[i].nameText == resources[j].nameText)
+            if (IsNamed(resources[i]) && IsNamed(resources[j]) && resources[i].nameText == resources[j].nameText)
                 layout.nameAt[i] = layout.nameAt[j];
     return layout;
 }
@@ -154,7 +156,7 @@ std::string ResourceDirectory(const std::vector<TResource>& resources, uint32_t 
     built.data.assign(resources.size(), 0);
     built.names.assign(resources.size(), 0);
     for (size_t i = 0; i < resources.size(); ++i) {
-        if (!resources[i].nameText.empty()) {
+        if (IsNamed(resources[i])) {
             PutText(bytes, layout.nameAt[i], resources[i].nameText);
             built.names[i] = base + layout.nameAt[i];
         }

@@ -165,7 +165,15 @@ TEST(Checker, Refusals) {
 TEST(Checker, BrokenDialogs) {
     const TLayoutControl& random = Own("IDC_FROM_RANDOM");
     const TLayoutControl& date = Own("IDC_BUILD_DATE");
+    // Right after the last start rule, beside it, 60 wide.
     const std::string another = "#" + std::to_string(OwnIndex("IDC_FROM_RANDOM") + 2) + " id 48";
+    const std::vector<std::string> anotherRadio = {
+        "error: dialog control " + another + " \"ab Ende\": a radio button beside the start rules, so choosing it "
+        "clears them, and OK keeps the rule saved before",
+        "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps " + another +
+            " \"ab Ende\", which the plug-in's own dialog keeps apart from it (at " + Rectangle(random) + " and " +
+            Rectangle(100, random.y, 60, random.cy) + "), so one covers part of the other",
+        "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"};
     ExpectFindings({
         {L"missing_control",
          {"error: dialog control IDC_TIMER_SPIN: missing, so OK saves 0 seconds to play", kFailed},
@@ -199,15 +207,9 @@ TEST(Checker, BrokenDialogs) {
           "one before, and the arrow keys move between them",
           kFailed},
          1},
-        // Right after the last start rule, beside it, 60 wide.
-        {L"another_radio",
-         {"error: dialog control " + another + " \"ab Ende\": a radio button beside the start rules, so choosing "
-          "it clears them, and OK keeps the rule saved before",
-          "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps " + another +
-              " \"ab Ende\", which the plug-in's own dialog keeps apart from it (at " + Rectangle(random) + " and " +
-              Rectangle(100, random.y, 60, random.cy) + "), so one covers part of the other",
-          "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
-         1},
+        {L"another_radio", anotherRadio, 1},
+        // The plain kind too: the dialog clears it with the others all the same.
+        {L"another_plain_radio", anotherRadio, 1},
         // 4 units lower, and as wide as the fixtures' header lines.
         {L"header_outside_banner",
          {"error: dialog control IDC_BUILD_DATE: reaches outside the banner, so the line has no background of its "
@@ -228,6 +230,7 @@ TEST(Checker, LayoutFindings) {
     const TLayoutControl& random = Own("IDC_FROM_RANDOM");
     // The first start rule 80 wide, the last 200.
     const std::string wider = Rectangle(random.x, random.y, 200, random.cy);
+    const TLayoutControl& banner = Own("IDC_BANNER");
     ExpectFindings({
         {L"radio_over_slider",
          {"warning: dialog control IDC_FROM_POSITION \"desde la posición\": overlaps IDC_POSITION_TRACK, which the "
@@ -246,6 +249,16 @@ TEST(Checker, LayoutFindings) {
               OwnNumber("IDC_START_BOX") + " IDC_STATIC (group box), which holds it in the plug-in's own dialog (at " +
               wider + " and " + Rectangle(Own("IDC_START_BOX")) + "), so it runs over the box's frame",
           "{file}: passed with 2 warnings: the plug-in shows this translation"},
+         0},
+        // Controls that only touch keep apart; the banner and the etched line
+        // below it touch in the plug-in's own dialog, and overlap here.
+        // The banner one unit higher.
+        {L"controls_touch",
+         {"warning: dialog control IDC_BANNER: overlaps " + OwnNumber("IDC_UPPER_LINE") + " IDC_STATIC (etched "
+          "line), which the plug-in's own dialog keeps apart from it (at " +
+              Rectangle(banner.x, banner.y, banner.cx, banner.cy + 1) + " and " + Rectangle(Own("IDC_UPPER_LINE")) +
+              "), so one covers part of the other",
+          kShownWithWarning},
          0},
     });
 }
@@ -442,6 +455,80 @@ TEST(Checker, ModuleLargerThanATranslationIsRefused) {
     bytes.resize(1024 * 1024);
     ASSERT_TRUE(WriteFileBytes(large, bytes));
     EXPECT_EQ(RunChecker({large}).lines.back(), WithFile({kShown}, large)[0]);
+}
+
+// What the platform would read or build beyond what a translation needs:
+// modules made byte by byte, their only fault that one.
+TEST(Checker, WhatThePlatformWouldReadUncheckedIsRefused) {
+    struct Case {
+        const wchar_t* fixture;
+        const char* line;
+    };
+    const Case cases[] = {
+        {L"picture_bitmap_empty_name",
+         "error: dialog control IDC_BANNER: a picture control whose empty title names a resource of the module (one "
+         "named by a name of no characters), which the platform would load unchecked (at offset 0x358), so the "
+         "plug-in shows its own dialog and texts instead"},
+        {L"controls_32000",
+         "error: dialog 1: more than 64 controls, more than a translation needs (at offset 0x2B0), so the plug-in "
+         "shows its own dialog and texts instead"},
+        {L"control_text_too_long",
+         "error: dialog control #1 IDC_STATIC: its text is longer than 256 characters (at offset 0x30C), so the "
+         "plug-in shows its own dialog and texts instead"},
+        {L"dialog_texts_too_long",
+         "error: dialog 1: the texts of its controls are longer than 1024 characters together (at offset 0x2A0), "
+         "so the plug-in shows its own dialog and texts instead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.fixture));
+        const std::wstring module = FixtureModule(L"damaged", c.fixture);
+        const CheckerRun run = RunChecker({module});
+        EXPECT_EQ(run.lines, WithFile({c.line, kRefused}, module));
+        EXPECT_EQ(run.exitCode, 1u);
+    }
+}
+
+// The reader counts every finding, and the checker says those it has no room
+// for in one line: 33 controls of a class of their own, each with a title
+// that is a resource number.
+TEST(Checker, FindingsBeyondItsListAreCounted) {
+    const std::wstring module = Fixture(L"many_findings");
+    const CheckerRun run = RunChecker({module});
+    ASSERT_EQ(run.lines.size(), 64u + 2u);
+    for (size_t i = 0; i < 64; ++i) {
+        // The offset in hex, of each control's class field and title.
+        std::string line = run.lines[i];
+        const size_t at = line.find(" (at offset 0x"), end = line.find(')', at);
+        ASSERT_NE(end, std::string::npos) << line;
+        line.replace(at, end + 1 - at, " (at {offset})");
+        // Added after the last of the plug-in's own controls.
+        EXPECT_EQ(line, "error: dialog control #" + std::to_string(kOwnControlCount + 1 + static_cast<int>(i / 2)) +
+                            " IDC_STATIC: " +
+                            (i % 2 == 0 ? "of class \"QUINDLEFOO\", which the plug-in's own dialog does not use"
+                                        : "its title is a resource number") +
+                            " (at {offset}), so the plug-in shows its own dialog and texts instead");
+    }
+    EXPECT_EQ(run.lines[64], "error: file: 2 more faults like these, so the plug-in shows its own dialog and texts instead");
+    EXPECT_EQ(run.lines[65], WithFile({"{file}: refused with 65 errors: the plug-in shows its own dialog and texts"},
+                                      module)[0]);
+    EXPECT_EQ(run.exitCode, 1u);
+}
+
+// A file the checker cannot take through to its end keeps none after it
+// from their check: a string block 2 that the plug-in never reads, whose
+// first count (65,535) runs past the end of the file, between two good ones.
+TEST(Checker, DamagedFileBetweenTwoGoodOnesIsCheckedWithThem) {
+    const std::wstring clean = Fixture(L"clean"), damaged = FixtureModule(L"damaged", L"string_block_2_cut"),
+                       french = ShippedModule(L"fr");
+    const CheckerRun run = RunChecker({clean, damaged, french});
+    EXPECT_EQ(Findings(run), (std::vector<std::string>{
+                                 WithFile({kShown}, clean)[0],
+                                 "warning: string block 2 (entries 16 to 31): cut short: entry 16 reaches past its "
+                                 "end, so nothing reads it (the plug-in reads entries 0 to 2 only)",
+                                 WithFile({kShownWithWarning}, damaged)[0],
+                                 WithFile({kShown}, french)[0]}));
+    EXPECT_EQ(run.lines.size(), 3 * 4 + 4u);
+    EXPECT_EQ(run.exitCode, 0u);
 }
 
 // Every file gets its findings and its verdict; the exit code is the worst.

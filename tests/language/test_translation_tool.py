@@ -257,6 +257,8 @@ class StringsFiles(Folder):
             ("pt_BR.po", "pt_BR", "LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN"),
             ("pt.po", "pt", "LANG_PORTUGUESE, SUBLANG_PORTUGUESE"),
             ("sr@latin.po", "sr@latin", "LANG_SERBIAN, SUBLANG_SERBIAN_LATIN"),
+            # A region and a variant both: the variant names the script.
+            ("sr@latin.po", "sr_RS@latin", "LANG_SERBIAN, SUBLANG_SERBIAN_LATIN"),
             ("sr.po", "sr", "LANG_SERBIAN, SUBLANG_SERBIAN_CYRILLIC"),
             ("es.po", "es", "LANG_SPANISH, SUBLANG_SPANISH_MODERN"),
             ("cy.po", "cy", "0x52, 0x01"),
@@ -356,6 +358,10 @@ class LayoutChanges(Folder):
             ('ODD is CONTROL "", IDC_STATIC, "Nothing", WS_CHILD, 0, 0, 1, 1',
              replaced(SMALL_SCRIPT, ok, SMALL_SCRIPT[ok], '    CONTROL "", IDC_STATIC, "Nothing", WS_CHILD, 0, 0, '
                       '1, 1')),
+            # A title that is a number: the line as it stands.
+            ('ODD is CONTROL 1, IDC_STATIC, "Nothing", WS_CHILD, 0, 0, 1, 1',
+             replaced(SMALL_SCRIPT, ok, SMALL_SCRIPT[ok], '    CONTROL 1, IDC_STATIC, "Nothing", WS_CHILD, 0, 0, '
+                      '1, 1')),
             ('IDD_PREFERENCES text "Klein"', replaced(SMALL_SCRIPT, 4, 'CAPTION "Klein"')),
             ("IDD_PREFERENCES remove", SMALL_SCRIPT[:2] + SMALL_SCRIPT[14:]),
             ("LANGUAGE LANG_GERMAN, SUBLANG_GERMAN", replaced(SMALL_SCRIPT, 0, "LANGUAGE LANG_GERMAN, SUBLANG_GERMAN")),
@@ -375,11 +381,15 @@ class LayoutChanges(Folder):
             ("IDC_ENABLE cx wide", "a change of IDC_ENABLE not understood: cx wide"),
             ("IDS_MAKER_LINE cx 3", "an entry takes text, after or remove, not: cx 3"),
             ("IDD_PREFERENCES cx 3", "the dialog takes text or remove, not: cx 3"),
+            ('ODD is CONTROL 1, IDC_STATIC, "Nothing", WS_CHILD, 0, 0, 1, 1\nODD cx 3',
+             "ODD is written as it stands: no change edits it"),
         ]
         for changes, refusal in cases:
             with self.subTest(changes):
+                # Named by its line, after the one before and those of the case.
                 self.assertEqual(self.layout("// the line before\n" + changes + "\n"),
-                                 (1, "%s:2: %s\n" % (self.path("small.changes"), refusal), []))
+                                 (1, "%s:%d: %s\n" % (self.path("small.changes"), changes.count("\n") + 2, refusal),
+                                  []))
 
     def test_the_table_holds_each_control_as_the_layout_writes_it(self):
         write(self.path("small.rc"), SMALL)

@@ -33,7 +33,9 @@ A list of changes (a .changes file) names what it changes, one change a line,
                                                it another id)
   EXTRA is CONTROL "", IDC_STATIC, ...         a new control or entry as a script line, placed last
                                                in its block (a CONTROL line goes into the dialog,
-                                               any other into the string table)
+                                               any other into the string table); one this module
+                                               cannot read (a title that is a number) is written
+                                               as it stands, and no later change edits it
 
 A change that names nothing the layout holds is refused: a list that no
 longer fits the layout says so, rather than leaving its change out.
@@ -316,6 +318,8 @@ def change_dialog(layout, words):
 def change_item(layout, item, words):
     """Applies the first change of `words` to `item`; the words left."""
     verb = words[0]
+    if isinstance(item, RawItem):
+        raise LayoutError("%s is written as it stands: no change edits it" % item.name)
     items = layout.controls if isinstance(item, Control) else layout.entries
     if verb == "remove":
         items.remove(item)
@@ -353,15 +357,27 @@ def change_item(layout, item, words):
     raise LayoutError("a change of %s not understood: %s" % (item.name, " ".join(words)))
 
 
+class RawLine:
+    """A line a change gives whole, which no further change edits: a control
+    whose title is a number, say."""
+
+    def __init__(self, text):
+        self.text = text
+
+
+class RawItem:
+    def __init__(self, name, text):
+        self.name, self.number, self.comments, self.line, self.text = name, 0, [], RawLine(text), ""
+
+
 def add_line(layout, name, text):
-    if text.startswith("CONTROL"):
-        made = Control("    " + text, 0, [])
+    is_control = text.startswith("CONTROL")
+    try:
+        made = Control("    " + text, 0, []) if is_control else Entry("    " + text, 0, [])
         made.name = name
-        layout.controls.append(made)
-    else:
-        made = Entry("    " + text, 0, [])
-        made.name = name
-        layout.entries.append(made)
+    except LayoutError:
+        made = RawItem(name, "    " + text)
+    (layout.controls if is_control else layout.entries).append(made)
 
 
 # --- Writing -------------------------------------------------------------------

@@ -30,17 +30,19 @@ Builds gen_quindle.dll and runs it under Wine.
                          build, then check language modules as the plug-in will take them,
                          dated by dist/gen_quindle.dll unless --plugin names another
                          (dist/lngcheck.exe; docs/translating.md)
-  ./build.sh screenshot [--lang CODE]
+  ./build.sh screenshot [--lang CODE|FILE.lng]
                          build, then render the open preferences dialog and the installer's
                          folder page (docs/preferences.png, docs/installer.png), or with
-                         the translation CODE the dialog alone (docs/preferences-CODE.png)
+                         the translation CODE the dialog alone (docs/preferences-CODE.png);
+                         a module FOLDER/gen_quindle.lng gives docs/preferences-FOLDER.png
   ./build.sh dist        the release in dist/: gen_quindle.dll, the installer, the zip and
                          SHA256SUMS (beside dist/lngcheck.exe and dist/lang); signed when
                          QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD name a PKCS#12 file and
                          its password
   ./build.sh --help      this text
 Each command installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb,
-NSIS, zip, Python and gettext; xdotool for the real key-press test, osslsigncode, openssl
+NSIS, zip, Python, gettext and the Wine prefix's fonts, DejaVu Sans and IPAPGothic for
+Japanese; xdotool for the real key-press test, osslsigncode, openssl
 and unzip for the release's tests and signing, clang, LLVM and the i386 C and C++ libraries
 for the native tests and the fuzzers, ImageMagick and Wine's fonts for the screenshots).
 EOF
@@ -50,7 +52,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 ensure_tools() {
   local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth nsis zip
-                  python3 gettext "$@")
+                  python3 gettext fonts-dejavu-core fonts-ipafont-gothic "$@")
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -234,7 +236,8 @@ case "$cmd" in
          shift; plugin=$(realpath --relative-to="$caller_dir" dist/gen_quindle.dll)
          (cd "$caller_dir" && "$root/tools/winerun" "$build_dir/bin/lngcheck.exe" --plugin "$plugin" "$@") ;;
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
-         shift; tools/screenshot/screenshot.sh "$@" ;;
+         # From the caller's folder, which a module's path or DIR may be named from.
+         shift; (cd "$caller_dir" && "$root/tools/screenshot/screenshot.sh" "$@") ;;
   dist)  ensure_tools osslsigncode; make_release ;;
   --help|-h) usage ;;
   "") usage; exit 2 ;;

@@ -115,6 +115,7 @@ void CheckControlText(HWND dialog, HWND control, const std::wstring& where, cons
                         Number(std::max(room.height, 0)) + L" px",
                     L"its last lines are cut off");
         }
+        CheckGlyphs(context.dc, text, where, what, findings);
     }
     SelectObject(context.dc, previous);
 }
@@ -135,6 +136,7 @@ void CheckCaption(HWND dialog, const std::wstring& caption, std::vector<Finding>
     RECT needed = {0, 0, 0, 0};
     DrawTextW(context.dc, caption.c_str(), static_cast<int>(caption.size()), &needed,
               DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    CheckGlyphs(context.dc, caption, L"dialog caption", Quoted(caption), findings);
     SelectObject(context.dc, previous);
     if (needed.right > room)
         Warning(findings, L"dialog caption",

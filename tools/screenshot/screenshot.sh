@@ -2,21 +2,27 @@
 # Renders the open preferences dialog and the installer's folder page under
 # Xvfb with Wine's X11 display driver, and saves them as preferences.png and
 # installer.png in docs/ (or DIR); with --lang CODE, the dialog with the
-# translation lang/CODE.po (or lang/CODE.rc) as preferences-CODE.png.
-#   tools/screenshot/screenshot.sh [--lang CODE] [DIR]
+# translation lang/CODE.po (or lang/CODE.rc) as preferences-CODE.png; with
+# --lang FOLDER/gen_quindle.lng, with that module (a test's fixture, say), as
+# preferences-FOLDER.png.
+#   tools/screenshot/screenshot.sh [--lang CODE|FILE.lng] [DIR]
 # Needs a build (./build.sh build) and Xvfb, xdotool and ImageMagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$root/build/cross/bin
 code=
 if [ "${1:-}" = --lang ]; then
-  code=${2:?"screenshot: --lang needs a language code (lang/CODE.po or lang/CODE.rc)"}
+  code=${2:?"screenshot: --lang needs a language code (lang/CODE.po or lang/CODE.rc) or a module FILE.lng"}
   shift 2
 fi
 out=${1:-$root/docs}
 show_args=(30)
 if [ -n "$code" ]; then
   module=$root/build/cross/lang/$code/gen_quindle.lng
+  if [[ $code == *.lng ]]; then
+    module=$(realpath -e -- "$code") || { echo "screenshot: no module $code" >&2; exit 1; }
+    code=$(basename "$(dirname "$module")")
+  fi
   [ -f "$module" ] ||
     { echo "screenshot: no translation $code (lang/$code.po or lang/$code.rc, built by ./build.sh build)" >&2; exit 1; }
   # The player reports the module's folder as its language directory.

@@ -99,6 +99,18 @@ end_test_sessions() {
   for prefix in "${test_lanes[@]}"; do (wine_env "$prefix"; wine_session_open=1; wine_session_end); done
 }
 
+# The line after CTest's summary: the cases run again because Wine itself
+# died, each with its second run's verdict (tools/gtestrun, tools/winerun).
+report_reruns() {
+  local count
+  count=$(grep -c . "$1" || true)
+  if [ "$count" -eq 0 ]; then
+    echo "Run again because Wine itself died: none of the cases"
+  else
+    echo "Run again because Wine itself died: $count of the cases: $(paste -sd ';' "$1" | sed 's/;/; /g')"
+  fi
+}
+
 # The toolchain file counts at the first configuration only: given to a
 # build tree that has one, CMake warns that it went unused.
 configure() {
@@ -212,8 +224,15 @@ case "$cmd" in
          done
          begin_test_sessions
          # Most cases wait on the clock (a one-second timer, a dialog's loop)
-         # rather than compute: several run on each processor.
-         (cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@")
+         # rather than compute: several run on each processor. Each case run
+         # again because Wine itself died leaves a line in reruns.
+         reruns=$build_dir/reruns.txt
+         : >"$reruns"
+         wine_status=0
+         (cd "$build_dir" && QUINDLE_RERUNS=$reruns ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure \
+            --timeout 120 "$@") || wine_status=$?
+         report_reruns "$reruns"
+         [ "$wine_status" -eq 0 ] || exit "$wine_status"
          exit $native_status ;;
   fuzz)  ensure_tools "${native_tools[@]}"; ensure_prefix; build
          build_native; make_seeds

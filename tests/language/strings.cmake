@@ -11,7 +11,7 @@ quindle_fixture(sent_in es TRANSLATION ${spanish_script})
 
 # The tool as the build runs it, one CTest case per group of its unit tests.
 # A case passes on unittest's own closing "OK" only.
-foreach(group StringsTemplate StringsFiles LayoutChanges ScriptChecks CompilerErrors Languages)
+foreach(group StringsTemplate StringsFiles Merging LayoutChanges ScriptChecks CompilerErrors Languages)
   add_test(NAME TranslationTool.${group}
     COMMAND ${QUINDLE_PYTHON} -m unittest -v test_translation_tool.${group}
     WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
@@ -19,6 +19,12 @@ foreach(group StringsTemplate StringsFiles LayoutChanges ScriptChecks CompilerEr
     PASS_REGULAR_EXPRESSION "\nRan [1-9][0-9]* tests? in [0-9.]+s\n\nOK\n"
     ENVIRONMENT "QUINDLE_PYTHON=${QUINDLE_PYTHON};QUINDLE_WINDRES=${CMAKE_RC_COMPILER};QUINDLE_CC=${CMAKE_C_COMPILER};PYTHONDONTWRITEBYTECODE=1")
 endforeach()
+
+# No translation that git tracks is left out of the build.
+add_test(NAME Translations.EveryTrackedOneBuilds
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/tracked_translations.sh ${CMAKE_BINARY_DIR}/lang/refused.txt)
+set_tests_properties(Translations.EveryTrackedOneBuilds PROPERTIES TIMEOUT 30
+  PASS_REGULAR_EXPRESSION "(^|\n)[1-9][0-9]* passed, 0 failed\n")
 
 # A new language added as a file alone, in a copy of the sources: it builds,
 # stays out of the release, passes the checker and gets its picture. The copy

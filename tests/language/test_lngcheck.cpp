@@ -150,10 +150,12 @@ TEST(Checker, Refusals) {
           kRefused},
          1},
         {L"no_build_date",
-         {"error: string entry 2 (build-date line): missing, so the build-date line is empty", kFailed},
+         {"error: string entry 2 IDS_BUILD_DATE (build-date line): missing, so the build-date line is empty",
+          kFailed},
          1},
         {L"wrong_directives",
-         {"error: string entry 2 (build-date line): \"Erstellt am %.2d.%.2d.%.4d\" does not take the values of "
+         {"error: string entry 2 IDS_BUILD_DATE (build-date line): \"Erstellt am %.2d.%.2d.%.4d\" does not take "
+          "the values of "
           "\"Build date: %.2d:%.2d:%.2d %.2d/%.2d/%.4d\" (hour, minute, second, day, month, year, in this order), "
           "so the plug-in shows its own English build-date line",
           kFailed},
@@ -200,22 +202,23 @@ TEST(Checker, BrokenDialogs) {
           "rules at once",
           kFailed},
          1},
-        // One WS_GROUP left out: the control that lacks it is named.
+        // One WS_GROUP left out: the control that lacks it is named, as the
+        // script names it (the module says IDC_STATIC).
         {L"buttons_join_options",
-         {"error: dialog control " + OwnNumber("IDC_LOWER_LINE") + " IDC_STATIC (etched line): without the "
-          "WS_GROUP that starts the group of IDOK \"OK\" in the plug-in's own dialog, so that group runs into the "
-          "one before, and the arrow keys move between them",
+         {"error: dialog control IDC_LOWER_LINE: without the WS_GROUP that starts the group of IDOK \"OK\" in the "
+          "plug-in's own dialog, so that group runs into the one before, and the arrow keys move between them",
           kFailed},
          1},
         {L"another_radio", anotherRadio, 1},
         // The plain kind too: the dialog clears it with the others all the same.
         {L"another_plain_radio", anotherRadio, 1},
-        // 4 units lower, and as wide as the fixtures' header lines.
+        // 4 units lower, and as wide as the fixtures' header lines; named
+        // with the entry that fills it.
         {L"header_outside_banner",
-         {"error: dialog control IDC_BUILD_DATE: reaches outside the banner, so the line has no background of its "
-          "own there and is drawn over whatever lies beneath",
-          "warning: dialog control IDC_BUILD_DATE: overlaps " + OwnNumber("IDC_UPPER_LINE") + " IDC_STATIC (etched "
-          "line), which the plug-in's own dialog keeps apart from it (at " +
+         {"error: dialog control IDC_BUILD_DATE (IDS_BUILD_DATE): reaches outside the banner, so the line has no "
+          "background of its own there and is drawn over whatever lies beneath",
+          "warning: dialog control IDC_BUILD_DATE (IDS_BUILD_DATE): overlaps IDC_UPPER_LINE, which the plug-in's "
+          "own dialog keeps apart from it (at " +
               Rectangle(date.x, date.y + 4, 110, date.cy) + " and " + Rectangle(Own("IDC_UPPER_LINE")) +
               "), so one covers part of the other",
           "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
@@ -245,8 +248,7 @@ TEST(Checker, LayoutFindings) {
               wider + " in a dialog " + std::to_string(kOwnDialog.cx) + " wide and " + std::to_string(kOwnDialog.cy) +
               " high), so the part outside is cut off",
           "warning: dialog control IDC_FROM_RANDOM \"desde una posición al azar dentro de la pista\": reaches "
-          "outside " +
-              OwnNumber("IDC_START_BOX") + " IDC_STATIC (group box), which holds it in the plug-in's own dialog (at " +
+          "outside IDC_START_BOX, which holds it in the plug-in's own dialog (at " +
               wider + " and " + Rectangle(Own("IDC_START_BOX")) + "), so it runs over the box's frame",
           "{file}: passed with 2 warnings: the plug-in shows this translation"},
          0},
@@ -254,8 +256,8 @@ TEST(Checker, LayoutFindings) {
         // below it touch in the plug-in's own dialog, and overlap here.
         // The banner one unit higher.
         {L"controls_touch",
-         {"warning: dialog control IDC_BANNER: overlaps " + OwnNumber("IDC_UPPER_LINE") + " IDC_STATIC (etched "
-          "line), which the plug-in's own dialog keeps apart from it (at " +
+         {"warning: dialog control IDC_BANNER: overlaps IDC_UPPER_LINE, which the plug-in's own dialog keeps apart "
+          "from it (at " +
               Rectangle(banner.x, banner.y, banner.cx, banner.cy + 1) + " and " + Rectangle(Own("IDC_UPPER_LINE")) +
               "), so one covers part of the other",
           kShownWithWarning},
@@ -264,42 +266,55 @@ TEST(Checker, LayoutFindings) {
 }
 
 // What only looks wrong: measured in the dialog's fonts, as the platform
-// builds it under the plug-in's own dialog procedure.
+// builds it under the plug-in's own dialog procedure, in pixels and in the
+// dialog units of the script and the strings file's comments; every control
+// named as the script and the strings file name it.
+const char kLeftInEnglish[] =
+    "so it shows untranslated (from a strings file: an entry left empty, marked fuzzy or matching nothing in the "
+    "template, which the build names)";
+
 TEST(Checker, CosmeticFindings) {
     ExpectFindings({
         {L"clean", {kShown}, 0},
         {L"text_too_wide",
          {"warning: dialog control IDC_ENABLE \"Plug-in Winamp Quindle für jeden Titel einschalten\": its text is "
-          "319 px wide, the control has room for 267 px, so its end is cut off",
+          "319 px wide (182 dialog units), the control has room for 267 px (153 of its 162 dialog units), so its end "
+          "is cut off",
           kShownWithWarning},
          0},
         // The header lines as the dialog procedure fills them from the translation's entries.
         {L"maker_too_wide",
-         {"warning: dialog control IDC_MAKER: \"Entwickelt und liebevoll gepflegt von The Quindle developers\" is "
-          "294 px wide, the control has room for 193 px, so its end is cut off",
+         {"warning: dialog control IDC_MAKER (IDS_MAKER_LINE): \"Entwickelt und liebevoll gepflegt von The Quindle "
+          "developers\" is 294 px wide (168 dialog units), the control has room for 193 px (its 110 dialog units), "
+          "so its end is cut off",
           kShownWithWarning},
          0},
         {L"label_wraps",
-         {"warning: dialog control " + OwnNumber("IDC_START_LABEL") + " IDC_STATIC \"Jeden Titel an der Stelle "
-          "starten, die unten gewählt ist\": its text takes 26 px in height, the control has 16 px, so its last "
-          "lines are cut off",
+         {"warning: dialog control IDC_START_LABEL \"Jeden Titel an der Stelle starten, die unten gewählt ist\": "
+          "its text takes 26 px in height (16 dialog units), the control has 16 px (its 10 dialog units), so its "
+          "last lines are cut off",
           kShownWithWarning},
          0},
         {L"caption_too_wide",
          {"warning: dialog caption: \"Winamp Quindle: Einstellungen für das Überspringen der Titel\" is 388 px "
-          "wide, the caption bar has room for 282 px, so its end is cut off",
+          "wide (222 dialog units), the caption bar has room for 282 px (161 of the dialog's 185 dialog units), so "
+          "its end is cut off",
           kShownWithWarning},
          0},
         {L"left_in_english",
-         {"warning: dialog control " + OwnNumber("IDC_SECONDS_LABEL") +
-              " IDC_STATIC \"seconds\": left in English, so it shows untranslated",
+         {std::string("warning: dialog control IDC_SECONDS_LABEL \"seconds\": left in English, ") + kLeftInEnglish,
+          kShownWithWarning},
+         0},
+        // The English of the translations' template, which the plug-in's own dialog lacks ("Отмена").
+        {L"cancel_in_english",
+         {std::string("warning: dialog control IDCANCEL \"Cancel\": left in English, ") + kLeftInEnglish,
           kShownWithWarning},
          0},
         {L"date_before_time",
-         {"warning: string entry 2 (build-date line): \"Erstellt am %.2d.%.2d.%.4d um %.2d:%.2d:%.2d\" writes the "
-          "values 1 to 6 as \"Erstellt am 01.02.0003 um 04:05:06\", the plug-in's own as \"Build date: 01:02:03 "
-          "04/05/0006\", so the values may show in the wrong places: they go in as hour, minute, second, day, "
-          "month, year",
+         {"warning: string entry 2 IDS_BUILD_DATE (build-date line): \"Erstellt am %.2d.%.2d.%.4d um "
+          "%.2d:%.2d:%.2d\" writes the values 1 to 6 as \"Erstellt am 01.02.0003 um 04:05:06\", the plug-in's own "
+          "as \"Build date: 01:02:03 04/05/0006\", so the values may show in the wrong places: they go in as hour, "
+          "minute, second, day, month, year",
           kShownWithWarning},
          0},
         {L"unread_entries",
@@ -312,14 +327,36 @@ TEST(Checker, CosmeticFindings) {
     });
 }
 
+// Texts that a control shows other than meant: "&&" where an access key was
+// meant, one access key on two controls (the whole dialog shares them, group
+// boxes or not), a line break in a control of one line.
+TEST(Checker, AccessKeysAndLineBreaks) {
+    ExpectFindings({
+        {L"doubled_ampersand",
+         {"warning: dialog control IDCANCEL \"&&Abbrechen\": \"&&\" before a letter shows as a plain \"&\", so it "
+          "reads \"&Abbrechen\" (an access key is one \"&\" before its letter: \"&Abbrechen\")",
+          kShownWithWarning},
+         0},
+        {L"shared_access_key",
+         {"warning: dialog control IDC_FROM_POSITION \"ab &Position\": its access key Alt+P is that of IDC_ENABLE "
+          "\"&Plug-in einschalten\" too, so Alt+P moves between the two and chooses neither",
+          kShownWithWarning},
+         0},
+        {L"line_break",
+         {"warning: dialog control IDC_SECONDS_LABEL \"Sekunden,\\ndann\": its text holds a line break, in a "
+          "control of one line, so a box shows in its place",
+          kShownWithWarning},
+         0},
+    });
+}
+
 // A character that neither the dialog's font nor a font linked to it has
 // (the Wine prefix's fonts, host/wine.sh): a private-use one and one of the
 // Phags-pa script, in a label and in the caption.
 TEST(Checker, CharactersNoFontShows) {
     ExpectFindings({
         {L"no_glyph",
-         {"warning: dialog control " + OwnNumber("IDC_SECONDS_LABEL") +
-              " IDC_STATIC \"Sekunden \xEE\x80\x80\xEA\xA1\x80\": its text holds U+E000 "
+         {"warning: dialog control IDC_SECONDS_LABEL \"Sekunden \xEE\x80\x80\xEA\xA1\x80\": its text holds U+E000 "
           "\"\xEE\x80\x80\" and U+A840 \"\xEA\xA1\x80\", for which neither its font, DejaVu Sans, nor the font "
           "linked to it (IPAPGothic) has a glyph, so they show as empty boxes",
           kShownWithWarning},
@@ -636,8 +673,9 @@ TEST_F(HeaderLines, MeasuredAsFilled) {
     const std::wstring module = Fixture(L"date_too_wide");
     const CheckerRun run = RunChecker({L"--plugin", plugin, module});
     EXPECT_EQ(Findings(run),
-              WithFile({"warning: dialog control IDC_BUILD_DATE: \"Diese Fassung wurde erstellt um 12:05:09 am "
-                        "03.07.2011\" is 277 px wide, the control has room for 193 px, so its end is cut off",
+              WithFile({"warning: dialog control IDC_BUILD_DATE (IDS_BUILD_DATE): \"Diese Fassung wurde erstellt um "
+                        "12:05:09 am 03.07.2011\" is 277 px wide (158 dialog units), the control has room for 193 "
+                        "px (its 110 dialog units), so its end is cut off",
                         kShownWithWarning},
                        module));
 }

@@ -9,6 +9,9 @@ foreach(changes IN LISTS lngcheck_changes)
     quindle_fixture(checker ${name} LAYOUT lngcheck/base.changes ${changes})
   endif()
 endforeach()
+# The guide's first attempt again, its percent read-out made a combo box.
+quindle_fixture(checker guide_example_refused LAYOUT lngcheck/base.changes lngcheck/guide_example.changes
+  CHANGE "IDC_POSITION_LABEL class 0x0085")
 quindle_fixture(checker malformed_dialog SCRIPT lngcheck/malformed_dialog.rc)
 quindle_fixture(checker not_a_module COPY lngcheck/not_a_module.lng)
 
@@ -20,3 +23,5 @@ target_compile_definitions(test_lngcheck PRIVATE QUINDLE_SOURCE_DATE_EPOCH=${QUI
 # The translations that the release packs, by their codes: "de fr ru".
 list(JOIN QUINDLE_RELEASED_TRANSLATIONS " " shipped_codes)
 target_compile_definitions(test_lngcheck PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
+# The translators' guide, whose quoted checker lines the checker must print.
+configure_file(${PROJECT_SOURCE_DIR}/docs/translating.md ${QUINDLE_FIXTURE_ROOT}/guide/translating.md COPYONLY)

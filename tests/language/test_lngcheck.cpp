@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -704,6 +707,53 @@ TEST_F(HeaderLines, DatedByThePluginBesideTheChecker) {
     EXPECT_EQ(run.lines[3], std::string("build-date line: \"") + date +
                                 "\" (the release's time stamp: no gen_quindle.dll beside lngcheck.exe)");
     EXPECT_EQ(run.lines[1], "title line: \"Winamp Quindle Module v1.2.0.0\"");
+}
+
+// A line of the checker's as the guide may quote it: a verdict without the
+// file's path, the build-date line without where its date comes from.
+std::string AsQuoted(const std::string& line) {
+    static const std::regex verdict(R"(^\S+\.lng: )"), dateSource(R"(^(build-date line: ".*") \(.*\)$)");
+    if (std::regex_search(line, verdict)) return std::regex_replace(line, verdict, "FILE: ");
+    return std::regex_replace(line, dateSource, "$1");
+}
+
+// The guide's quoted checker lines, of its examples in code blocks: the
+// findings, the verdicts and what the plug-in shows (its template of those
+// lines, with WHERE and "…", aside).
+std::vector<std::string> CheckerLinesOfTheGuide(const std::string& guide) {
+    static const std::regex finding(R"(^(error|warning): (file|dialog|string entry|string block|resource directory))"),
+        verdict(R"(^\S+\.lng: (passed|failed|refused|cannot be read|damaged))"),
+        shown(R"(^(language|title line|maker line|build-date line): )");
+    std::vector<std::string> lines;
+    std::istringstream text(guide);
+    bool inBlock = false;
+    for (std::string line; std::getline(text, line);) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line.compare(first, 3, "```") == 0) {
+            inBlock = !inBlock;
+            continue;
+        }
+        const bool placeholders = line.find("\u2026") != std::string::npos || line.find("0xNNNN") != std::string::npos;
+        if (inBlock && !placeholders &&
+            (std::regex_search(line, finding) || std::regex_search(line, verdict) || std::regex_search(line, shown)))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The guide's examples are the checker's own lines: a typical first attempt
+// (and the same refused), and a character no font shows, checked with a
+// plug-in dated as the other cases here.
+TEST_F(HeaderLines, TheGuideQuotesTheCheckersOwnLines) {
+    std::string guide;
+    ASSERT_TRUE(ReadFileBytes(FixtureFolder(L"guide", L"translating.md"), guide));
+    std::set<std::string> printed;
+    for (const wchar_t* name : {L"guide_example", L"guide_example_refused", L"no_glyph"})
+        for (const std::string& line : RunChecker({L"--plugin", plugin, Fixture(name)}).lines)
+            printed.insert(AsQuoted(line));
+    const std::vector<std::string> quoted = CheckerLinesOfTheGuide(guide);
+    EXPECT_EQ(quoted.size(), 15u);
+    for (const std::string& line : quoted) EXPECT_EQ(printed.count(AsQuoted(line)), 1u) << line;
 }
 
 }  // namespace

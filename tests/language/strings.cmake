@@ -27,8 +27,10 @@ set_tests_properties(Translations.EveryTrackedOneBuilds PROPERTIES TIMEOUT 30
   PASS_REGULAR_EXPRESSION "(^|\n)[1-9][0-9]* passed, 0 failed\n")
 
 # A new language added as a file alone, in a copy of the sources: it builds,
-# stays out of the release, passes the checker and gets its picture. The copy
-# configures a build of its own, so the case starts early.
+# stays out of the release, passes the checker and gets its picture; beside
+# it two refused translations are reported and left out, and ./build.sh lang
+# builds the others alone into dist/lang. The copy configures a build of its
+# own, so the case starts early.
 add_test(NAME Translations.NewLanguageFromAFileAlone
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/new_language.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/bin
           ${CMAKE_BINARY_DIR}/new_language ${spanish_script})

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <cstdint>
 
+#include "input_controls.h"
 #include "modinfo.h"
 #include "playback.h"
 #include "plugin.h"
@@ -159,6 +160,7 @@ INT_PTR PrefsInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) noexcept {
     GiveFonts(dialog);
     SetLimits(dialog);
     ShowSettings(dialog);
+    PrepareInputControls(dialog);
     // Posted: the read-out is filled once the dialog's own loop runs.
     PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_POSITION_TRACK)));

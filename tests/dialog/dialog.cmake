@@ -11,3 +11,7 @@ target_link_libraries(test_template PRIVATE dialog_template comctl32 gdi32)
 
 quindle_test(test_pictures SOURCES test_pictures.cpp)
 target_link_libraries(test_pictures PRIVATE gdi32)
+
+# The hot-key box driven by real key presses.
+quindle_test(test_keyboard OWN_DESKTOP SOURCES test_keyboard.cpp)
+target_link_libraries(test_keyboard PRIVATE dialog_driver)

@@ -160,7 +160,7 @@ INT_PTR PrefsInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) noexcept {
     GiveFonts(dialog);
     SetLimits(dialog);
     ShowSettings(dialog);
-    PrepareInputControls(dialog);
+    PrepareInputControls(dialog, strings);
     // Posted: the read-out is filled once the dialog's own loop runs.
     PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_POSITION_TRACK)));
@@ -222,6 +222,12 @@ INT_PTR PrefsClose(HWND dialog, UINT, WPARAM wParam, LPARAM) noexcept {
     return 0;
 }
 
+// The last message, however the dialog ends: its controls are gone by now.
+INT_PTR PrefsNcDestroy(HWND dialog, UINT, WPARAM, LPARAM) noexcept {
+    EndInputControls(dialog);
+    return 0;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
@@ -231,6 +237,7 @@ INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_HSCROLL: return PrefsHScroll(dialog, msg, wParam, lParam);
     case WM_CTLCOLORSTATIC: return PrefsCtlColorStatic(dialog, msg, wParam, lParam);
     case WM_CLOSE: return PrefsClose(dialog, msg, wParam, lParam);
+    case WM_NCDESTROY: return PrefsNcDestroy(dialog, msg, wParam, lParam);
     default: return 0;
     }
 }

@@ -401,11 +401,11 @@ std::vector<std::wstring> AgreementFiles() {
 
 // The files are taken kFilesPerCase to a case, so that the cases run side by side.
 constexpr size_t kFilesPerCase = 12;
-constexpr size_t kFileCases = 7;
+constexpr size_t kFileCases = 8;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 30u + 3u + 2u + 49u);
+    EXPECT_EQ(files.size(), 31u + 3u + 2u + 49u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

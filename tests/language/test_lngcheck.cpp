@@ -244,11 +244,16 @@ TEST(Checker, CosmeticFindings) {
           "month, year",
           kShownWithWarning},
          0},
+        {L"names_in_english",
+         {"warning: string entry 4 (the name of IDC_TIMER_EDIT and IDC_TIMER_SPIN for screen readers): \"Seconds to "
+          "play each track\" is left in English, so a screen reader reads it in English",
+          kShownWithWarning},
+         0},
         {L"unread_entries",
-         {"warning: string entry 3: \"Übrig\" is never read, so nothing shows it (the plug-in reads entries 0 to 2 "
+         {"warning: string entry 7: \"Übrig\" is never read, so nothing shows it (the plug-in reads entries 0 to 6 "
           "only)",
           "warning: string entry 20: \"Auch übrig\" is never read, so nothing shows it (the plug-in reads entries 0 "
-          "to 2 only)",
+          "to 6 only)",
           "{file}: passed with 2 warnings: the plug-in shows this translation"},
          0},
     });

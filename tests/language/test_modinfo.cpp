@@ -85,7 +85,8 @@ TEST(ModuleStrings, OwnEntriesAndATranslationsOwnWording) {
         EXPECT_EQ(Wide(LoadModuleString(0)), L"%s v%s");
         EXPECT_EQ(Wide(LoadModuleString(1)), L"Made by %s");
         EXPECT_EQ(Wide(LoadModuleString(2)), L"Build date: %.2d:%.2d:%.2d %.2d/%.2d/%.4d");
-        EXPECT_EQ(Wide(LoadModuleString(3)), L"");
+        EXPECT_EQ(Wide(LoadModuleString(3)), L"Hot key that switches the plugin on and off");
+        EXPECT_EQ(Wide(LoadModuleString(7)), L"");
     }
     {
         StringModuleScope german(L"de");

@@ -82,8 +82,9 @@ class StringsTemplate(Folder):
         self.assertEqual(re.findall(r'^msgctxt "(.*)"$', text, re.M), [
             "IDD_PREFERENCES", "IDC_ENABLE", "IDC_HOTKEY_LABEL", "IDC_TIMER_ENABLE", "IDC_SECONDS_LABEL",
             "IDC_START_LABEL", "IDC_FROM_POSITION", "IDC_FROM_SECOND", "IDC_FROM_RANDOM", "IDOK", "IDCANCEL",
-            "IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE"])
-        # The three entries, and nothing else, are formats for msgfmt --check.
+            "IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE", "IDS_NAME_HOTKEY", "IDS_NAME_TIMER",
+            "IDS_NAME_POSITION", "IDS_NAME_SECOND"])
+        # The three header lines' entries, and nothing else, are formats for msgfmt --check.
         self.assertEqual(re.findall(r'^#, c-format\nmsgctxt "(.*)"$', text, re.M),
                          ["IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE"])
 

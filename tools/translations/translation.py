@@ -245,7 +245,8 @@ def read_template(path):
     for number, symbol, text, note in entries:
         control = ENTRY_CONTROLS.get(symbol)
         room = "Shown in %s; room: %d dialog units." % (control, widths[control]) if control in widths else ""
-        messages.append(Message(number, symbol, text, join(room, note), True))
+        # The header lines' entries are formats; the names read to screen-reader users are plain texts.
+        messages.append(Message(number, symbol, text, join(room, note), control is not None))
     contexts = [message.context for message in messages]
     twice = sorted({context for context in contexts if contexts.count(context) > 1})
     if twice:

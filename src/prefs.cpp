@@ -47,7 +47,7 @@ int32_t FlagOf(HWND dialog, int id) noexcept {
     return SendItem(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
-int PointsToHeight(HDC dc, int points) noexcept { return -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72); }
+int PointsToHeight(int pixelsPerInch, int points) noexcept { return -MulDiv(points, pixelsPerInch, 72); }
 
 // Creates a font from `font`, hands it to the controls and keeps it on the
 // dialog. Without it the controls keep the dialog's font.
@@ -87,20 +87,23 @@ void ShowHeaderLines(HWND dialog, HMODULE strings) noexcept {
     SetItemText(dialog, IDC_MAKER, MakerLineText(strings, info));
 }
 
-// The header lines 7 pt (title bold), the enable box 8 pt bold, otherwise the dialog's font.
-void GiveFonts(HWND dialog) noexcept {
+// The header lines 7 pt (title bold), the enable box 8 pt bold, otherwise
+// the dialog's font; sized for the dialog's screen unless `pixelsPerInch`
+// names another.
+void GiveFonts(HWND dialog, int pixelsPerInch) noexcept {
     const HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     if (!dialogFont) return;
     LOGFONTW font = {};
     if (GetObjectW(dialogFont, sizeof(font), &font) == 0) return;
     const WindowDC context(dialog);
     if (!context.dc) return;
-    font.lfHeight = PointsToHeight(context.dc, 7);
+    if (pixelsPerInch == 0) pixelsPerInch = GetDeviceCaps(context.dc, LOGPIXELSY);
+    font.lfHeight = PointsToHeight(pixelsPerInch, 7);
     font.lfWeight = FW_NORMAL;
     GiveFont(dialog, font, kRegularFontProp, {IDC_MAKER, IDC_BUILD_DATE});
     font.lfWeight = FW_BOLD;
     GiveFont(dialog, font, kTitleFontProp, {IDC_TITLE});
-    font.lfHeight = PointsToHeight(context.dc, 8);
+    font.lfHeight = PointsToHeight(pixelsPerInch, 8);
     GiveFont(dialog, font, kEnableFontProp, {IDC_ENABLE});
 }
 
@@ -149,15 +152,15 @@ void ApplySettings(HWND dialog) noexcept {
     if (FlagOf(dialog, IDC_FROM_RANDOM)) Settings.PlayType = ptFromRandom;
 }
 
-// The creation parameter names the module whose string entries fill the
-// header lines: 0, as the player's configure command passes it, names
-// StringModule; the translators' checker names the translation it measures.
+// The creation parameter: 0 from the player's configure command, a
+// TPrefsOpening from the translators' checker.
 INT_PTR PrefsInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) noexcept {
-    const HMODULE strings = lParam ? reinterpret_cast<HMODULE>(lParam) : State.StringModule;
+    const auto* opening = reinterpret_cast<const TPrefsOpening*>(lParam);
+    const HMODULE strings = opening ? opening->strings : State.StringModule;
     ShowIcon(dialog);
     ShowBanner(dialog);
     ShowHeaderLines(dialog, strings);
-    GiveFonts(dialog);
+    GiveFonts(dialog, opening ? opening->pixelsPerInch : 0);
     SetLimits(dialog);
     ShowSettings(dialog);
     PrepareInputControls(dialog, strings);

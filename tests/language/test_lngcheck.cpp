@@ -49,28 +49,77 @@ std::vector<std::string> Findings(const CheckerRun& run) {
     return lines;
 }
 
-TEST(Checker, ShippedTranslationsPassWithoutFindings) {
+// The title line has 110 units in the layout every strings file shares
+// (lang/gen_quindle.rc.in): too few on screens of 125 % and 200 %.
+const char kTitleCutAt120[] =
+    "warning: dialog control IDC_TITLE at 120 DPI: \"Winamp Quindle Module v1.2.0.0\" is 226 px wide, the control "
+    "has room for 220 px, so its end is cut off";
+const char kTitleCutAt192[] =
+    "warning: dialog control IDC_TITLE at 192 DPI: \"Winamp Quindle Module v1.2.0.0\" is 360 px wide, the control "
+    "has room for 357 px, so its end is cut off";
+
+// A header line of `width` px where the control has `room`.
+std::string LineCut(const char* control, int dpi, const std::string& text, int width, int room) {
+    return "warning: dialog control " + std::string(control) + " at " + std::to_string(dpi) + " DPI: \"" + text +
+           "\" is " + std::to_string(width) + " px wide, the control has room for " + std::to_string(room) +
+           " px, so its end is cut off";
+}
+
+// The build-date line that the run printed, as the plug-in fills it.
+std::string DateLine(const CheckerRun& run) {
+    const std::string start = "build-date line: \"";
+    for (const std::string& line : run.lines)
+        if (line.compare(0, start.size(), start) == 0) return line.substr(start.size(), line.find('"', start.size()) - start.size());
+    return "<no build-date line>";
+}
+
+// The lines with "{date}" standing for the build-date line the run printed.
+std::vector<std::string> WithDate(std::vector<std::string> lines, const CheckerRun& run) {
+    for (std::string& line : lines) {
+        const size_t at = line.find("{date}");
+        if (at != std::string::npos) line.replace(at, 6, DateLine(run));
+    }
+    return lines;
+}
+
+// What the shipped translations and those sent in show cut off: their header
+// lines on the larger screens, and nothing else.
+TEST(Checker, TranslationsHaveOnlyTheirHeaderLinesCutOnLargerScreens) {
     const std::vector<std::wstring> codes = ShippedCodes();
     for (const wchar_t* shipped : {L"de", L"fr", L"ru"})
         EXPECT_NE(std::find(codes.begin(), codes.end(), shipped), codes.end()) << Utf8(shipped);
-    for (const std::wstring& code : codes) {
-        SCOPED_TRACE(Utf8(code));
-        const std::wstring module = ShippedModule(code);
-        const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(Findings(run), WithFile({"{file}: passed: the plug-in shows this translation"}, module));
-        EXPECT_EQ(run.exitCode, 0u);
-    }
-}
-
-// A strings file alone (Polish, with letters outside the Western code pages)
-// and a whole script with a layout of its own (Spanish), built as lang/ builds
-// its translations (tests/language/strings.cmake).
-TEST(Checker, TranslationsSentInPassWithoutFindings) {
-    for (const wchar_t* code : {L"pl", L"es"}) {
-        SCOPED_TRACE(Utf8(code));
-        const std::wstring module = FixtureModule(L"sent_in", code);
-        const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(Findings(run), WithFile({"{file}: passed: the plug-in shows this translation"}, module));
+    EXPECT_EQ(codes.size(), 3u) << "a translation without a row below";
+    struct Case {
+        std::wstring module;
+        std::string maker;
+        std::vector<std::string> lines;  // "{date}" for the build-date line
+    };
+    const std::string de = "Entwickelt von The Quindle developers", fr = "Développé par The Quindle developers",
+                      ru = "Разработчик: The Quindle developers";
+    const Case cases[] = {
+        {ShippedModule(L"de"), de,
+         {kTitleCutAt120, LineCut("IDC_MAKER", 120, de, 234, 220), LineCut("IDC_BUILD_DATE", 120, "{date}", 225, 220),
+          kTitleCutAt192, LineCut("IDC_MAKER", 192, de, 371, 357),
+          "{file}: passed with 5 warnings: the plug-in shows this translation"}},
+        {ShippedModule(L"fr"), fr,
+         {kTitleCutAt120, LineCut("IDC_MAKER", 120, fr, 232, 220), LineCut("IDC_MAKER", 144, fr, 278, 275),
+          kTitleCutAt192, LineCut("IDC_MAKER", 192, fr, 374, 357),
+          "{file}: passed with 5 warnings: the plug-in shows this translation"}},
+        {ShippedModule(L"ru"), ru,
+         {kTitleCutAt120, LineCut("IDC_MAKER", 120, ru, 227, 220), kTitleCutAt192,
+          LineCut("IDC_MAKER", 192, ru, 365, 357), "{file}: passed with 4 warnings: the plug-in shows this translation"}},
+        // A strings file alone (Polish, with letters outside the Western code
+        // pages) and a whole script with a layout of its own (Spanish), built
+        // as lang/ builds its translations (tests/language/strings.cmake).
+        {FixtureModule(L"sent_in", L"pl"), "",
+         {kTitleCutAt120, kTitleCutAt192, "{file}: passed with 2 warnings: the plug-in shows this translation"}},
+        {FixtureModule(L"sent_in", L"es"), "",
+         {kTitleCutAt120, kTitleCutAt192, "{file}: passed with 2 warnings: the plug-in shows this translation"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.module));
+        const CheckerRun run = RunChecker({c.module});
+        EXPECT_EQ(Findings(run), WithDate(WithFile(c.lines, c.module), run));
         EXPECT_EQ(run.exitCode, 0u);
     }
 }
@@ -87,7 +136,7 @@ void ExpectFindings(const std::vector<FixtureCase>& cases) {
         SCOPED_TRACE(Utf8(c.fixture));
         const std::wstring module = Fixture(c.fixture);
         const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(Findings(run), WithFile(c.lines, module));
+        EXPECT_EQ(Findings(run), WithDate(WithFile(c.lines, module), run));
         EXPECT_EQ(run.exitCode, c.exitCode);
     }
 }
@@ -180,7 +229,7 @@ TEST(Checker, BrokenDialogs) {
          {"error: dialog control IDC_BUILD_DATE: reaches outside the banner, so the line has no background of its "
           "own there and is drawn over whatever lies beneath",
           "warning: dialog control IDC_BUILD_DATE: overlaps #5 IDC_STATIC (etched line), which the plug-in's own "
-          "dialog keeps apart from it (at 75, 24, 110, 10 and 0, 32, 187, 2), so one covers part of the other",
+          "dialog keeps apart from it (at 66, 24, 119, 10 and 0, 32, 187, 2), so one covers part of the other",
           "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
          1},
     });
@@ -210,39 +259,67 @@ TEST(Checker, LayoutFindings) {
 // What only looks wrong: measured in the dialog's fonts, as the platform
 // builds it under the plug-in's own dialog procedure.
 TEST(Checker, CosmeticFindings) {
+    const std::string enable = "dialog control IDC_ENABLE \"Plug-in Winamp Quindle für jeden Titel einschalten\"";
+    const std::string label = "dialog control #16 IDC_STATIC \"Jeden Titel an der Stelle starten, die unten gewählt ist\"";
+    const std::string caption = "dialog caption at ";
+    const std::string captionText = "\"Winamp Quindle: Einstellungen für das Überspringen der Titel\" is ";
     ExpectFindings({
         {L"clean", {kShown}, 0},
+        // Measured on each screen: the text, the room and the fonts grow by
+        // different steps.
         {L"text_too_wide",
-         {"warning: dialog control IDC_ENABLE \"Plug-in Winamp Quindle für jeden Titel einschalten\": its text is "
-          "319 px wide, the control has room for 267 px, so its end is cut off",
-          kShownWithWarning},
+         {"warning: " + enable + " at 96 DPI: its text is 319 px wide, the control has room for 267 px, so its end is "
+          "cut off",
+          "warning: " + enable + " at 120 DPI: its text is 371 px wide, the control has room for 305 px, so its end is "
+          "cut off",
+          "warning: " + enable + " at 144 DPI: its text is 457 px wide, the control has room for 381 px, so its end is "
+          "cut off",
+          "warning: " + enable + " at 192 DPI: its text is 599 px wide, the control has room for 495 px, so its end is "
+          "cut off",
+          "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         // The header lines as the dialog procedure fills them from the translation's entries.
         {L"maker_too_wide",
-         {"warning: dialog control IDC_MAKER: \"Entwickelt und liebevoll gepflegt von The Quindle developers\" is "
-          "294 px wide, the control has room for 193 px, so its end is cut off",
-          kShownWithWarning},
+         {LineCut("IDC_MAKER", 96, "Entwickelt und liebevoll gepflegt von The Quindle developers", 294, 208),
+          LineCut("IDC_MAKER", 120, "Entwickelt und liebevoll gepflegt von The Quindle developers", 368, 238),
+          LineCut("IDC_MAKER", 144, "Entwickelt und liebevoll gepflegt von The Quindle developers", 433, 298),
+          LineCut("IDC_MAKER", 192, "Entwickelt und liebevoll gepflegt von The Quindle developers", 583, 386),
+          "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         {L"label_wraps",
-         {"warning: dialog control #16 IDC_STATIC \"Jeden Titel an der Stelle starten, die unten gewählt ist\": its "
-          "text takes 26 px in height, the control has 16 px, so its last lines are cut off",
-          kShownWithWarning},
+         {"warning: " + label + " at 96 DPI: its text takes 26 px in height, the control has 16 px, so its last lines "
+          "are cut off",
+          "warning: " + label + " at 120 DPI: its text takes 30 px in height, the control has 19 px, so its last lines "
+          "are cut off",
+          "warning: " + label + " at 144 DPI: its text takes 38 px in height, the control has 24 px, so its last lines "
+          "are cut off",
+          "warning: " + label + " at 192 DPI: its text takes 48 px in height, the control has 30 px, so its last lines "
+          "are cut off",
+          "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         {L"caption_too_wide",
-         {"warning: dialog caption: \"Winamp Quindle: Einstellungen für das Überspringen der Titel\" is 388 px "
-          "wide, the caption bar has room for 282 px, so its end is cut off",
-          kShownWithWarning},
+         {"warning: " + caption + "96 DPI: " + captionText + "388 px wide, the caption bar has room for 282 px, so its "
+          "end is cut off",
+          "warning: " + caption + "120 DPI: " + captionText + "499 px wide, the caption bar has room for 319 px, so its "
+          "end is cut off",
+          "warning: " + caption + "144 DPI: " + captionText + "599 px wide, the caption bar has room for 404 px, so its "
+          "end is cut off",
+          "warning: " + caption + "192 DPI: " + captionText + "789 px wide, the caption bar has room for 525 px, so its "
+          "end is cut off",
+          "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         {L"left_in_english",
          {"warning: dialog control #14 IDC_STATIC \"seconds\": left in English, so it shows untranslated",
           kShownWithWarning},
          0},
+        // The date written date first is longer, which the screen of 125 % cuts.
         {L"date_before_time",
          {"warning: string entry 2 (build-date line): \"Erstellt am %.2d.%.2d.%.4d um %.2d:%.2d:%.2d\" writes the "
           "values 1 to 6 as \"Erstellt am 01.02.0003 um 04:05:06\", the plug-in's own as \"Build date: 01:02:03 "
           "04/05/0006\", so the values may show in the wrong places: they go in as hour, minute, second, day, "
           "month, year",
-          kShownWithWarning},
+          LineCut("IDC_BUILD_DATE", 120, "{date}", 241, 238),
+          "{file}: passed with 2 warnings: the plug-in shows this translation"},
          0},
         {L"names_in_english",
          {"warning: string entry 4 (the name of IDC_TIMER_EDIT and IDC_TIMER_SPIN for screen readers): \"Seconds to "
@@ -487,11 +564,13 @@ TEST_F(HeaderLines, AsThePluginFillsThem) {
 TEST_F(HeaderLines, MeasuredAsFilled) {
     const std::wstring module = Fixture(L"date_too_wide");
     const CheckerRun run = RunChecker({L"--plugin", plugin, module});
-    EXPECT_EQ(Findings(run),
-              WithFile({"warning: dialog control IDC_BUILD_DATE: \"Diese Fassung wurde erstellt um 12:05:09 am "
-                        "03.07.2011\" is 277 px wide, the control has room for 193 px, so its end is cut off",
-                        kShownWithWarning},
-                       module));
+    const std::string date = "Diese Fassung wurde erstellt um 12:05:09 am 03.07.2011";
+    EXPECT_EQ(Findings(run), WithFile({LineCut("IDC_BUILD_DATE", 96, date, 277, 208),
+                                       LineCut("IDC_BUILD_DATE", 120, date, 356, 238),
+                                       LineCut("IDC_BUILD_DATE", 144, date, 409, 298),
+                                       LineCut("IDC_BUILD_DATE", 192, date, 555, 386),
+                                       "{file}: passed with 4 warnings: the plug-in shows this translation"},
+                                      module));
 }
 
 // Without --plugin, the plug-in beside the checker dates the line, as in the

@@ -30,10 +30,11 @@ Builds gen_quindle.dll and runs it under Wine.
                          build, then check language modules as the plug-in will take them,
                          dated by dist/gen_quindle.dll unless --plugin names another
                          (dist/lngcheck.exe; docs/translating.md)
-  ./build.sh screenshot [--lang CODE] [--dpi N]
+  ./build.sh screenshot [--lang CODE|FILE.lng] [--dpi N]
                          build, then render the open preferences dialog and the installer's
                          folder page (docs/preferences.png, docs/installer.png), or with
                          the translation CODE the dialog alone (docs/preferences-CODE.png);
+                         a module FOLDER/gen_quindle.lng gives docs/preferences-FOLDER.png;
                          with --dpi N on a screen of N dots per inch (120: 125 %, 192: 200 %),
                          the names ending in -Ndpi
   ./build.sh dist        the release in dist/: gen_quindle.dll, the installer, the zip and
@@ -42,7 +43,8 @@ Builds gen_quindle.dll and runs it under Wine.
                          its password
   ./build.sh --help      this text
 Each command installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb,
-NSIS, zip, Python and gettext; xdotool for the real key-press test, osslsigncode, openssl
+NSIS, zip, Python, gettext and the Wine prefix's fonts, DejaVu Sans and IPAPGothic for
+Japanese; xdotool for the real key-press test, osslsigncode, openssl
 and unzip for the release's tests and signing, clang, LLVM and the i386 C and C++ libraries
 for the native tests and the fuzzers, ImageMagick and Wine's fonts for the screenshots).
 EOF
@@ -52,7 +54,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 ensure_tools() {
   local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth nsis zip
-                  python3 gettext "$@")
+                  python3 gettext fonts-dejavu-core fonts-ipafont-gothic "$@")
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -87,6 +89,18 @@ begin_test_sessions() {
 end_test_sessions() {
   local prefix
   for prefix in "${test_lanes[@]}"; do (wine_env "$prefix"; wine_session_open=1; wine_session_end); done
+}
+
+# The line after CTest's summary: the cases run again because Wine itself
+# died, each with its second run's verdict (tools/gtestrun, tools/winerun).
+report_reruns() {
+  local count
+  count=$(grep -c . "$1" || true)
+  if [ "$count" -eq 0 ]; then
+    echo "Run again because Wine itself died: none of the cases"
+  else
+    echo "Run again because Wine itself died: $count of the cases: $(paste -sd ';' "$1" | sed 's/;/; /g')"
+  fi
 }
 
 # The toolchain file counts at the first configuration only: given to a
@@ -198,8 +212,15 @@ case "$cmd" in
          done
          begin_test_sessions
          # Most cases wait on the clock (a one-second timer, a dialog's loop)
-         # rather than compute: several run on each processor.
-         (cd "$build_dir" && ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure --timeout 120 "$@")
+         # rather than compute: several run on each processor. Each case run
+         # again because Wine itself died leaves a line in reruns.
+         reruns=$build_dir/reruns.txt
+         : >"$reruns"
+         wine_status=0
+         (cd "$build_dir" && QUINDLE_RERUNS=$reruns ctest -j $(( $(nproc) * 2 + 12 )) --output-on-failure \
+            --timeout 120 "$@") || wine_status=$?
+         report_reruns "$reruns"
+         [ "$wine_status" -eq 0 ] || exit "$wine_status"
          exit $native_status ;;
   fuzz)  ensure_tools "${native_tools[@]}"; ensure_prefix; build
          build_native; make_seeds
@@ -217,7 +238,8 @@ case "$cmd" in
          shift; plugin=$(realpath --relative-to="$caller_dir" dist/gen_quindle.dll)
          (cd "$caller_dir" && "$root/tools/winerun" "$build_dir/bin/lngcheck.exe" --plugin "$plugin" "$@") ;;
   screenshot) ensure_tools xdotool imagemagick fonts-wine; ensure_prefix; build
-         shift; tools/screenshot/screenshot.sh "$@" ;;
+         # From the caller's folder, which a module's path or DIR may be named from.
+         shift; (cd "$caller_dir" && "$root/tools/screenshot/screenshot.sh" "$@") ;;
   dist)  ensure_tools osslsigncode; make_release ;;
   --help|-h) usage ;;
   "") usage; exit 2 ;;

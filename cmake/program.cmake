@@ -17,8 +17,9 @@ endfunction()
 # quindle_program(name [WMAIN] [DLL] source...): a program of the project's
 # own (a tool, a test program, a helper that a test starts), or with DLL a
 # module of code (a stand-in plug-in), compiled with the project's warnings
-# and linked statically, so that it needs no MinGW runtime DLL beside it.
-# WMAIN: its entry point is wmain.
+# and linked statically, so that it needs no MinGW runtime DLL beside it (the
+# static thread library's GetTickCount64, which Windows XP lacks, is its own:
+# lib/tick_count). WMAIN: its entry point is wmain.
 function(quindle_program name)
   cmake_parse_arguments(P "WMAIN;DLL" "" "" ${ARGN})
   quindle_sources(sources ${P_UNPARSED_ARGUMENTS})
@@ -30,6 +31,7 @@ function(quindle_program name)
   endif()
   target_compile_options(${name} PRIVATE ${QUINDLE_WARNINGS})
   target_link_options(${name} PRIVATE -static)
+  target_link_libraries(${name} PRIVATE quindle_tick_count)
   if(P_WMAIN)
     target_compile_options(${name} PRIVATE -municode)
     target_link_options(${name} PRIVATE -municode)

@@ -30,7 +30,7 @@ wine_env() {
 }
 
 wine_prefix_prepare() {
-  local driver=$1 marker=$WINEPREFIX/.quindle-prefix-$1-2
+  local driver=$1 marker=$WINEPREFIX/.quindle-prefix-$1-3
   [ -f "$marker" ] && return 0
   echo "Preparing the Wine prefix in $WINEPREFIX"
   mkdir -p "$WINEPREFIX"
@@ -48,6 +48,20 @@ wine_prefix_prepare() {
       cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     fi
   fi
+  # The dialog font "MS Shell Dlg" is Tahoma, as on Windows (the prefix's
+  # FontSubstitutes). The prefix has no Tahoma: DejaVu Sans stands in for it,
+  # as Wine picks it on its own, here by name, so that another font on the
+  # machine cannot change the pictures (Debian: fonts-dejavu-core). Windows
+  # shows Japanese in it through the fonts linked to Tahoma
+  # (FontLink\SystemLink, MSGOTHIC.TTC,MS UI Gothic first); here IPAPGothic
+  # (fonts-ipafont-gothic) stands in for MS UI Gothic, linked to the stand-in
+  # and to its bold face, which Wine links by its full name.
+  local fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion' face
+  wine reg add "$fonts\FontSubstitutes" /v Tahoma /d "DejaVu Sans" /f </dev/null >/dev/null 2>&1
+  for face in "DejaVu Sans" "DejaVu Sans Bold"; do
+    wine reg add "$fonts\FontLink\SystemLink" /v "$face" /t REG_MULTI_SZ /d "ipagp.ttf,IPAPGothic" /f \
+      </dev/null >/dev/null 2>&1
+  done
   # A fault ends the program at once, its exception's code its exit code: no
   # debugger starts. Wine's own (winedbg --auto) prints a report and then ends
   # the program from its own process, and a program ended by another process

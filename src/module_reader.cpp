@@ -15,11 +15,6 @@ constexpr uint32_t kDialogType = 5;       // RT_DIALOG
 constexpr uint32_t kStringType = 6;       // RT_STRING
 constexpr uint32_t kStringBlockEntries = 16;
 
-bool Overlap(uint32_t start, uint32_t length, uint32_t otherStart, uint32_t otherLength) noexcept {
-    return length != 0 && otherLength != 0 && start < uint64_t(otherStart) + otherLength &&
-           otherStart < uint64_t(start) + length;
-}
-
 struct TCheck {
     TByteView file;
     TModuleFindings* findings;
@@ -30,9 +25,9 @@ struct TCheck {
     uint8_t detail;
 };
 
-// Notes a finding at the current item. Returns whether to look on: only a
-// caller with a list wants more than the first.
-bool Found(TCheck& check, TModuleFault fault, uint32_t offset) noexcept {
+// Notes a finding at the current item, and tells whether the check goes on
+// after it: only a caller with a list wants more than the first.
+bool ContinuesAfter(TCheck& check, TModuleFault fault, uint32_t offset) noexcept {
     check.refused = true;
     TModuleFindings* list = check.findings;
     if (!list) return false;
@@ -44,7 +39,7 @@ bool Found(TCheck& check, TModuleFault fault, uint32_t offset) noexcept {
 
 // Notes a finding past which nothing can be read.
 bool Refuse(TCheck& check, TModuleFault fault, uint32_t offset) noexcept {
-    Found(check, fault, offset);
+    ContinuesAfter(check, fault, offset);
     return false;
 }
 
@@ -60,6 +55,30 @@ struct TResourceArea {
     TByteView bytes;
 };
 
+// Where the headers' fields lie in the file.
+struct THeaders {
+    uint32_t nt;
+    uint32_t optional;
+    uint32_t optionalSize;
+    uint32_t sectionCount;
+    uint32_t sectionTable;
+    uint32_t headersSize;    // SizeOfHeaders
+    uint32_t resourceEntry;  // the data directory's entry for the resources
+};
+
+// The section whose raw data the platform reads the resources from.
+struct TSection {
+    bool found;
+    uint32_t address;
+    uint32_t rawSize;
+    uint32_t rawStart;
+};
+
+bool Overlap(uint32_t start, uint32_t length, uint32_t otherStart, uint32_t otherLength) noexcept {
+    return length != 0 && otherLength != 0 && start < uint64_t(otherStart) + otherLength &&
+           otherStart < uint64_t(start) + length;
+}
+
 // Whether a section's addresses hold `rva`. A section whose addresses pass
 // 2^32 holds none: the platform's own sum of its address and size wraps, and
 // it finds nothing there.
@@ -67,7 +86,8 @@ bool SectionHolds(uint32_t address, uint32_t length, uint32_t rva) noexcept {
     return length <= 0xFFFFFFFFu - address && rva >= address && rva - address < length;
 }
 
-bool CheckHeaders(TCheck& check, TResourceArea& area) noexcept {
+// The DOS header and the NT headers, up to the optional header's bytes.
+bool CheckNtHeaders(TCheck& check, THeaders& headers) noexcept {
     const TByteView& file = check.file;
     const uint32_t size = file.size;
     if (size > kMaxLanguageModuleSize) return Refuse(check, mfFileTooLarge, 0);
@@ -76,10 +96,19 @@ bool CheckHeaders(TCheck& check, TResourceArea& area) noexcept {
     const uint32_t nt = Read32(file, kDosNewHeader);
     if (!Inside(nt, kNtOptionalHeader, size)) return Refuse(check, mfNtHeadersOutside, kDosNewHeader);
     if (Read32(file, nt + kNtSignature) != kNtSignatureValue) return Refuse(check, mfNoPeSignature, nt);
-    const uint32_t sectionCount = Read16(file, nt + kNtSectionCount);
-    const uint32_t optionalSize = Read16(file, nt + kNtOptionalSize);
-    const uint32_t optional = nt + kNtOptionalHeader;
-    if (!Inside(optional, optionalSize, size)) return Refuse(check, mfNtHeadersOutside, nt + kNtOptionalSize);
+    headers.nt = nt;
+    headers.sectionCount = Read16(file, nt + kNtSectionCount);
+    headers.optionalSize = Read16(file, nt + kNtOptionalSize);
+    headers.optional = nt + kNtOptionalHeader;
+    if (!Inside(headers.optional, headers.optionalSize, size))
+        return Refuse(check, mfNtHeadersOutside, nt + kNtOptionalSize);
+    return true;
+}
+
+// The optional header: the resources' data directory and the section table.
+bool CheckOptionalHeader(TCheck& check, THeaders& headers, TResourceArea& area) noexcept {
+    const TByteView& file = check.file;
+    const uint32_t optional = headers.optional, optionalSize = headers.optionalSize;
     // The data directories follow the 32-bit or the 64-bit fields.
     const uint32_t magic = optionalSize >= 2 ? Read16(file, optional + kOptionalMagic) : 0;
     const uint32_t directories = magic == kOptional32Magic   ? kOptional32Directories
@@ -87,66 +116,78 @@ bool CheckHeaders(TCheck& check, TResourceArea& area) noexcept {
                                                              : 0;
     if (directories == 0 || optionalSize < directories + (kResourceDataDirectory + 1) * kDataDirectorySize)
         return Refuse(check, mfUnknownOptionalHeader, optional);
-    const uint32_t resourceEntry = optional + directories + kResourceDataDirectory * kDataDirectorySize;
-    area.rva = Read32(file, resourceEntry + kDataDirectoryAddress);
-    area.size = Read32(file, resourceEntry + kDataDirectoryLength);
+    headers.resourceEntry = optional + directories + kResourceDataDirectory * kDataDirectorySize;
+    area.rva = Read32(file, headers.resourceEntry + kDataDirectoryAddress);
+    area.size = Read32(file, headers.resourceEntry + kDataDirectoryLength);
     if (Read32(file, optional + directories - kOptionalDirectoryCount) < kResourceDataDirectory + 1 ||
         area.rva == 0)
-        return Refuse(check, mfNoResources, resourceEntry);
-    const uint32_t headersSize = Read32(file, optional + kOptionalHeadersSize);
-    const uint32_t table = optional + optionalSize;
-    if (sectionCount > kMaxSections || !Inside(table, sectionCount * kSectionHeaderSize, size))
-        return Refuse(check, mfSectionTableOutside, nt + kNtSectionCount);
+        return Refuse(check, mfNoResources, headers.resourceEntry);
+    headers.headersSize = Read32(file, optional + kOptionalHeadersSize);
+    headers.sectionTable = optional + optionalSize;
+    if (headers.sectionCount > kMaxSections ||
+        !Inside(headers.sectionTable, headers.sectionCount * kSectionHeaderSize, file.size))
+        return Refuse(check, mfSectionTableOutside, headers.nt + kNtSectionCount);
+    return true;
+}
 
-    // The platform turns an address into a file offset through the first
-    // section whose raw data holds it. Sections that overlap would let it
-    // choose another section than this check.
+bool OverlapsAnEarlierSection(const TByteView& file, const THeaders& headers, uint32_t index, uint32_t address,
+                              uint32_t length) noexcept {
+    for (uint32_t j = 0; j < index; ++j) {
+        const uint32_t earlier = headers.sectionTable + j * kSectionHeaderSize;
+        if (Overlap(address, length, Read32(file, earlier + kSectionAddress), Read32(file, earlier + kSectionRawSize)))
+            return true;
+    }
+    return false;
+}
+
+// Every section's raw data lies in the file. The platform turns an address
+// into a file offset through the first section whose raw data holds it:
+// sections that overlap would let it choose another section than this check.
+bool CheckSections(TCheck& check, const THeaders& headers, uint32_t rva, TSection& holder) noexcept {
+    const TByteView& file = check.file;
     bool sound = true;
-    uint32_t sectionAddress = 0, rawSize = 0, rawStart = 0;
-    bool found = false;
-    for (uint32_t i = 0; i < sectionCount; ++i) {
-        const uint32_t section = table + i * kSectionHeaderSize;
+    for (uint32_t i = 0; i < headers.sectionCount; ++i) {
+        const uint32_t section = headers.sectionTable + i * kSectionHeaderSize;
         const uint32_t address = Read32(file, section + kSectionAddress);
         const uint32_t length = Read32(file, section + kSectionRawSize);
         const uint32_t start = Read32(file, section + kSectionRawStart);
         check.item = i + 1;
-        if (length != 0 && !Inside(start, length, size)) {
+        if (length != 0 && !Inside(start, length, file.size)) {
             sound = false;
-            if (!Found(check, mfSectionOutsideFile, section)) return false;
+            if (!ContinuesAfter(check, mfSectionOutsideFile, section)) return false;
         }
-        for (uint32_t j = 0; j < i; ++j) {
-            const uint32_t earlier = table + j * kSectionHeaderSize;
-            if (Overlap(address, length, Read32(file, earlier + kSectionAddress),
-                        Read32(file, earlier + kSectionRawSize))) {
-                sound = false;
-                if (!Found(check, mfSectionsOverlap, section)) return false;
-                break;
-            }
+        if (OverlapsAnEarlierSection(file, headers, i, address, length)) {
+            sound = false;
+            if (!ContinuesAfter(check, mfSectionsOverlap, section)) return false;
         }
-        if (!found && SectionHolds(address, length, area.rva)) {
-            found = true;
-            sectionAddress = address;
-            rawSize = length;
-            rawStart = start;
-        }
+        if (!holder.found && SectionHolds(address, length, rva)) holder = TSection{true, address, length, start};
     }
     check.item = 0;
-    if (!sound) return false;
-    // Below SizeOfHeaders the platform reads the directory from the headers
-    // instead of from a section. The directory must end inside the section's
-    // raw data, which lies inside the file (checked above): the walk below
-    // then never looks beyond the bytes it was given.
-    if (!found || area.rva < headersSize || area.size < kDirectoryHeaderSize ||
-        area.size > rawSize - (area.rva - sectionAddress))
-        return Refuse(check, mfResourcesOutsideSection, resourceEntry);
-    area.start = rawStart + (area.rva - sectionAddress);
-    area.bytes = Slice(file, area.start, area.size);
+    return sound;
+}
+
+// Below SizeOfHeaders the platform reads the directory from the headers
+// instead of from a section. The directory must end inside the section's raw
+// data, which lies inside the file (CheckSections): the walk then never looks
+// beyond the bytes it was given.
+bool PlaceResources(TCheck& check, const THeaders& headers, const TSection& section, TResourceArea& area) noexcept {
+    if (!section.found || area.rva < headers.headersSize || area.size < kDirectoryHeaderSize ||
+        area.size > section.rawSize - (area.rva - section.address))
+        return Refuse(check, mfResourcesOutsideSection, headers.resourceEntry);
+    area.start = section.rawStart + (area.rva - section.address);
+    area.bytes = Slice(check.file, area.start, area.size);
     return true;
+}
+
+bool CheckHeaders(TCheck& check, TResourceArea& area) noexcept {
+    THeaders headers = {};
+    TSection section = {};
+    return CheckNtHeaders(check, headers) && CheckOptionalHeader(check, headers, area) &&
+           CheckSections(check, headers, area.rva, section) && PlaceResources(check, headers, section, area);
 }
 
 // --- The resource directory tree -------------------------------------------------
 
-// Levels: 0 the types, 1 the names, 2 the languages, whose entries are data.
 struct TWalk {
     TCheck* check;
     TResourceArea area;
@@ -155,16 +196,34 @@ struct TWalk {
     uint32_t entries;
     uint32_t dialogs, dialogRva, dialogSize;
     uint32_t stringBlocks, stringsRva, stringsSize;
+    // A resource named by a name of no characters: what the platform loads
+    // for a picture control whose title is empty.
+    bool emptyName;
+};
+
+// A directory of the tree: its level (0 the types, 1 the names, 2 the
+// languages, whose entries are data) and the type and name above it.
+struct TLevel {
+    uint32_t level;
+    uint32_t type;
+    uint32_t name;
+};
+
+// The ids of a directory's entries so far: the platform looks them up by
+// halving, so they must rise.
+struct TIdOrder {
+    bool any;
+    uint32_t previous;
 };
 
 bool CheckDataEntry(TWalk& walk, uint32_t offset, uint32_t type, uint32_t name, uint32_t from) noexcept {
     TCheck& check = *walk.check;
     const TByteView& area = walk.area.bytes;
-    if (!Inside(offset, kDataEntrySize, area.size)) return Found(check, mfDataEntryOutside, from);
+    if (!Inside(offset, kDataEntrySize, area.size)) return ContinuesAfter(check, mfDataEntryOutside, from);
     const uint32_t rva = Read32(area, offset + kDataEntryAddress);
     const uint32_t size = Read32(area, offset + kDataEntryLength);
     if (rva < walk.area.rva || !Inside(rva - walk.area.rva, size, area.size))
-        return Found(check, mfDataOutside, walk.area.start + offset);
+        return ContinuesAfter(check, mfDataOutside, walk.area.start + offset);
     if (name != 1) return true;
     if (type == kDialogType) {
         ++walk.dialogs;
@@ -178,62 +237,80 @@ bool CheckDataEntry(TWalk& walk, uint32_t offset, uint32_t type, uint32_t name, 
     return true;
 }
 
-// `offset` from the root; `from`: the file offset of the entry that leads here.
-bool WalkDirectory(TWalk& walk, uint32_t offset, uint32_t level, uint32_t type, uint32_t name,
-                   uint32_t from) noexcept {
+// A counted name (its length, then that many UTF-16 units) inside the
+// directory. A name of no characters is noted where it names a resource.
+bool CheckEntryName(TWalk& walk, uint32_t text, uint32_t level, uint32_t at) noexcept {
+    const TByteView& area = walk.area.bytes;
+    if (!Inside(text, 2, area.size) || !Inside(text + 2, 2 * Read16(area, text), area.size))
+        return ContinuesAfter(*walk.check, mfNameOutside, at);
+    if (level == 1 && Read16(area, text) == 0) walk.emptyName = true;
+    return true;
+}
+
+bool CheckEntryId(TCheck& check, uint32_t id, TIdOrder& order, uint32_t at) noexcept {
+    const bool inOrder = id <= 0xFFFF && !(order.any && id <= order.previous);
+    order = TIdOrder{true, id};
+    return inOrder || ContinuesAfter(check, mfEntryOrder, at);
+}
+
+// A directory's header: inside the directory, not walked before, within the
+// bounds of the walk. The fault it breaks, if any, and where to place it;
+// else its count of entries and how many of them come named first.
+TModuleFault EnterDirectory(TWalk& walk, uint32_t offset, uint32_t from, uint32_t& named, uint32_t& count,
+                            uint32_t& at) noexcept {
+    const TByteView& area = walk.area.bytes;
+    at = from;
+    if (!Inside(offset, kDirectoryHeaderSize, area.size)) return mfDirectoryOutside;
+    for (uint32_t i = 0; i < walk.directories; ++i)
+        if (walk.walked[i] == offset) return mfDirectoryReachedTwice;
+    if (walk.directories == kMaxDirectories) return mfTooManyResources;
+    walk.walked[walk.directories++] = offset;
+    named = Read16(area, offset + kDirectoryNamedCount);
+    count = named + Read16(area, offset + kDirectoryIdCount);
+    at = walk.area.start + offset;
+    // The bound is on all entries of the tree together.
+    if (count > kMaxEntries - walk.entries) return mfTooManyResources;
+    walk.entries += count;
+    if (!Inside(offset + kDirectoryHeaderSize, count * kDirectoryEntrySize, area.size)) return mfDirectoryOutside;
+    return mfNone;
+}
+
+bool WalkDirectory(TWalk& walk, uint32_t offset, const TLevel& level, uint32_t from) noexcept;
+
+// Entry `entry` (from the root) of a directory at `level`, and what it leads to.
+bool WalkEntry(TWalk& walk, uint32_t entry, bool namedPlace, const TLevel& level, TIdOrder& order) noexcept {
     TCheck& check = *walk.check;
     const TByteView& area = walk.area.bytes;
-    const uint32_t start = walk.area.start;
-    check.item = level + 1;
-    if (!Inside(offset, kDirectoryHeaderSize, area.size)) return Found(check, mfDirectoryOutside, from);
-    for (uint32_t i = 0; i < walk.directories; ++i)
-        if (walk.walked[i] == offset) return Found(check, mfDirectoryReachedTwice, from);
-    if (walk.directories == kMaxDirectories) return Found(check, mfTooManyResources, from);
-    walk.walked[walk.directories++] = offset;
-    const uint32_t named = Read16(area, offset + kDirectoryNamedCount);
-    const uint32_t count = named + Read16(area, offset + kDirectoryIdCount);
-    if (count > kMaxEntries - walk.entries) return Found(check, mfTooManyResources, start + offset);
-    walk.entries += count;
-    const uint32_t entries = offset + kDirectoryHeaderSize;
-    if (!Inside(entries, count * kDirectoryEntrySize, area.size))
-        return Found(check, mfDirectoryOutside, start + offset);
+    const uint32_t at = walk.area.start + entry;
+    const uint32_t entryName = Read32(area, entry + kEntryName);
+    const uint32_t target = Read32(area, entry + kEntryTarget);
+    const bool isNamed = (entryName & kEntryHighBit) != 0;
+    const uint32_t id = isNamed ? kNamed : entryName;
+    // The walk below moves the current item; each entry sets it again.
+    check.item = level.level + 1;
+    check.id = isNamed ? 0 : id;
+    if (isNamed != namedPlace && !ContinuesAfter(check, mfEntryOrder, at)) return false;
+    if (!(isNamed ? CheckEntryName(walk, entryName & ~kEntryHighBit, level.level, at)
+                  : CheckEntryId(check, id, order, at)))
+        return false;
+    const bool isDirectory = (target & kEntryHighBit) != 0;
+    if (isDirectory != (level.level < 2)) return ContinuesAfter(check, mfEntryKind, at);
+    if (!isDirectory) return CheckDataEntry(walk, target, level.type, level.name, at);
+    const TLevel below = {level.level + 1, level.level == 0 ? id : level.type, level.level == 1 ? id : level.name};
+    return WalkDirectory(walk, target & ~kEntryHighBit, below, at);
+}
 
-    // The platform looks ids up by halving: they must rise. The walk below
-    // moves the current item; each entry sets it again.
-    bool anyId = false;
-    uint32_t previousId = 0;
+// `offset` from the root; `from`: the file offset of the entry that leads here.
+bool WalkDirectory(TWalk& walk, uint32_t offset, const TLevel& level, uint32_t from) noexcept {
+    TCheck& check = *walk.check;
+    check.item = level.level + 1;
+    uint32_t named = 0, count = 0, at = 0;
+    const TModuleFault fault = EnterDirectory(walk, offset, from, named, count, at);
+    if (fault != mfNone) return ContinuesAfter(check, fault, at);
+    TIdOrder order = {false, 0};
     for (uint32_t k = 0; k < count; ++k) {
-        const uint32_t entry = entries + k * kDirectoryEntrySize;
-        const uint32_t place = start + entry;
-        const uint32_t entryName = Read32(area, entry + kEntryName);
-        const uint32_t target = Read32(area, entry + kEntryTarget);
-        const bool isNamed = (entryName & kEntryHighBit) != 0;
-        const uint32_t id = isNamed ? kNamed : entryName;
-        check.item = level + 1;
-        check.id = isNamed ? 0 : id;
-        if (isNamed != (k < named) && !Found(check, mfEntryOrder, place)) return false;
-        if (isNamed) {
-            // A counted name: its length, then that many UTF-16 units.
-            const uint32_t text = entryName & ~kEntryHighBit;
-            if ((!Inside(text, 2, area.size) || !Inside(text + 2, 2 * Read16(area, text), area.size)) &&
-                !Found(check, mfNameOutside, place))
-                return false;
-        } else {
-            if ((id > 0xFFFF || (anyId && id <= previousId)) && !Found(check, mfEntryOrder, place))
-                return false;
-            anyId = true;
-            previousId = id;
-        }
-        const bool isDirectory = (target & kEntryHighBit) != 0;
-        if (isDirectory != (level < 2)) {
-            if (!Found(check, mfEntryKind, place)) return false;
-        } else if (isDirectory) {
-            if (!WalkDirectory(walk, target & ~kEntryHighBit, level + 1, level == 0 ? id : type,
-                               level == 1 ? id : name, place))
-                return false;
-        } else if (!CheckDataEntry(walk, target, type, name, place)) {
-            return false;
-        }
+        const uint32_t entry = offset + kDirectoryHeaderSize + k * kDirectoryEntrySize;
+        if (!WalkEntry(walk, entry, k < named, level, order)) return false;
     }
     return true;
 }
@@ -272,8 +349,10 @@ bool IsOwnClass(const TTemplateReader& in, const TTemplateName& windowClass) noe
     return false;
 }
 
-// A static of a picture kind loads the picture its title names from the
-// module, through readers this check does not vouch for.
+// A static of a picture kind loads, as the platform builds it, the picture
+// its title names from the module: a bitmap, an icon group or a cursor group
+// by that name, and an empty title names a resource named by a name of no
+// characters. This check reads no pictures, so such a title may name none.
 bool IsPictureStatic(const TTemplateReader& in, const TTemplateItem& item) noexcept {
     const bool isStatic = item.windowClass.isOrdinal ? item.windowClass.ordinal == kStaticOrdinal
                                                      : NameIs(in, item.windowClass, L"static");
@@ -292,51 +371,78 @@ uint32_t FieldEnd(const TTemplateName& name) noexcept {
 // The template ends before a field: which one goes into the finding.
 bool EndsEarly(TCheck& check, const TTemplateReader& in, uint32_t offset) noexcept {
     check.detail = in.failedField;
-    const bool goOn = Found(check, mfDialogEndsEarly, offset + in.failedAt);
+    const bool goOn = ContinuesAfter(check, mfDialogEndsEarly, offset + in.failedAt);
     check.detail = 0;
     return goOn;
 }
 
-bool CheckDialog(TCheck& check, uint32_t offset, uint32_t size) noexcept {
+// The dialog's own fields, up to its controls.
+bool CheckDialogHeader(TCheck& check, const TTemplateHeader& header, uint32_t offset) noexcept {
+    if (!header.extended && header.style >> 16 == 0xFFFF && !ContinuesAfter(check, mfDialogVersion, offset))
+        return false;
+    if ((header.menu.isOrdinal || header.menu.length != 0) &&
+        !ContinuesAfter(check, mfDialogMenu, offset + FieldStart(header.menu)))
+        return false;
+    if ((header.windowClass.isOrdinal || header.windowClass.length != 0) &&
+        !ContinuesAfter(check, mfDialogClass, offset + FieldStart(header.windowClass)))
+        return false;
+    return !(header.hasFont && header.pointSize > kMaxPointSize) ||
+           ContinuesAfter(check, mfDialogFont, offset + FieldEnd(header.title));
+}
+
+// A control's title given as a text: what a picture static loads by it, and
+// its length; `text` adds up the units of the controls' texts.
+bool CheckControlText(TCheck& check, const TTemplateReader& in, const TTemplateItem& item, uint32_t offset,
+                      bool emptyNameInModule, uint32_t& text) noexcept {
+    const TTemplateName& title = item.title;
+    if (IsPictureStatic(in, item)) {
+        if (title.length != 0 && !ContinuesAfter(check, mfControlImageTitle, offset + title.offset)) return false;
+        if (title.length == 0 && emptyNameInModule &&
+            !ContinuesAfter(check, mfControlImageFound, offset + title.offset))
+            return false;
+    }
+    text += title.length;
+    return title.length <= kMaxControlText || ContinuesAfter(check, mfControlTextTooLong, offset + title.offset);
+}
+
+bool CheckControl(TCheck& check, const TTemplateReader& in, const TTemplateItem& item, uint32_t offset,
+                  bool emptyNameInModule, uint32_t& text) noexcept {
+    if (!IsOwnClass(in, item.windowClass) &&
+        !ContinuesAfter(check, mfControlClass, offset + FieldStart(item.windowClass)))
+        return false;
+    if (item.title.isOrdinal) {
+        if (!ContinuesAfter(check, mfControlTitleOrdinal, offset + FieldStart(item.title))) return false;
+    } else if (!CheckControlText(check, in, item, offset, emptyNameInModule, text)) {
+        return false;
+    }
+    return item.extraLength == 0 || ContinuesAfter(check, mfControlCreationData, offset + FieldEnd(item.title));
+}
+
+bool CheckDialog(TCheck& check, uint32_t offset, uint32_t size, bool emptyNameInModule) noexcept {
     check.item = 0;
     check.id = 0;
     // Items align to 32 bits in memory, and this check aligns them from the
     // template's start: the two agree only for an aligned template.
-    if (offset % 4 != 0) return Found(check, mfDialogMisaligned, offset);
+    if (offset % 4 != 0) return ContinuesAfter(check, mfDialogMisaligned, offset);
     const TByteView dialog = Slice(check.file, offset, size);
     TTemplateReader in;
     BeginTemplate(in, dialog.data, dialog.size);
     TTemplateHeader header;
     if (!ReadTemplateHeader(in, header)) return EndsEarly(check, in, offset);
-    if (!header.extended && header.style >> 16 == 0xFFFF && !Found(check, mfDialogVersion, offset))
-        return false;
-    if ((header.menu.isOrdinal || header.menu.length != 0) &&
-        !Found(check, mfDialogMenu, offset + FieldStart(header.menu)))
-        return false;
-    if ((header.windowClass.isOrdinal || header.windowClass.length != 0) &&
-        !Found(check, mfDialogClass, offset + FieldStart(header.windowClass)))
-        return false;
-    if (header.hasFont && header.pointSize > kMaxPointSize &&
-        !Found(check, mfDialogFont, offset + FieldEnd(header.title)))
-        return false;
+    if (!CheckDialogHeader(check, header, offset)) return false;
+    if (header.count > kMaxDialogControls)
+        return ContinuesAfter(check, mfDialogTooManyControls, offset + header.countOffset);
+    uint32_t text = 0;
     for (check.item = 1; check.item <= header.count; ++check.item) {
         TTemplateItem item;
         const bool read = ReadTemplateItem(in, header, item);
         check.id = item.id;
         if (!read) return EndsEarly(check, in, offset);
-        if (!IsOwnClass(in, item.windowClass) &&
-            !Found(check, mfControlClass, offset + FieldStart(item.windowClass)))
-            return false;
-        if (item.title.isOrdinal) {
-            if (!Found(check, mfControlTitleOrdinal, offset + FieldStart(item.title))) return false;
-        } else if (item.title.length != 0 && IsPictureStatic(in, item) &&
-                   !Found(check, mfControlImageTitle, offset + item.title.offset)) {
-            return false;
-        }
-        if (item.extraLength != 0 && !Found(check, mfControlCreationData, offset + FieldEnd(item.title)))
-            return false;
+        if (!CheckControl(check, in, item, offset, emptyNameInModule, text)) return false;
     }
-    return true;
+    check.item = 0;
+    check.id = 0;
+    return text <= kMaxDialogText || ContinuesAfter(check, mfDialogTextTooLong, offset);
 }
 
 // --- String block 1 ----------------------------------------------------------------
@@ -348,7 +454,7 @@ bool CheckStrings(TCheck& check, uint32_t offset, uint32_t size) noexcept {
     uint32_t at = 0;
     for (check.item = 0; check.item < kStringBlockEntries; ++check.item) {
         if (!Inside(at, 2, block.size) || !Inside(at + 2, 2 * Read16(block, at), block.size))
-            return Found(check, mfStringOutside, offset + at);
+            return ContinuesAfter(check, mfStringOutside, offset + at);
         at += 2 + 2 * Read16(block, at);
     }
     return true;
@@ -363,35 +469,24 @@ bool CheckLanguageModule(const uint8_t* bytes, uint32_t size, TModuleFindings* f
     TWalk walk = {};
     walk.check = &check;
     if (!CheckHeaders(check, walk.area)) return false;
-    if (!WalkDirectory(walk, 0, 0, kNamed, kNamed, walk.area.start) || check.refused) return false;
+    const TLevel types = {0, kNamed, kNamed};
+    if (!WalkDirectory(walk, 0, types, walk.area.start) || check.refused) return false;
 
     const uint32_t root = walk.area.start;
     const uint32_t dialog = root + (walk.dialogRva - walk.area.rva);
     const uint32_t strings = root + (walk.stringsRva - walk.area.rva);
     check.item = 0;
     check.id = kDialogType;
-    if (walk.dialogs == 0 && !Found(check, mfNoDialog, root)) return false;
-    if (walk.dialogs > 1 && !Found(check, mfSeveralLanguages, root)) return false;
+    if (walk.dialogs == 0 && !ContinuesAfter(check, mfNoDialog, root)) return false;
+    if (walk.dialogs > 1 && !ContinuesAfter(check, mfSeveralLanguages, root)) return false;
     check.id = kStringType;
-    if (walk.stringBlocks > 1 && !Found(check, mfSeveralLanguages, root)) return false;
-    if (walk.dialogs == 1 && !CheckDialog(check, dialog, walk.dialogSize)) return false;
+    if (walk.stringBlocks > 1 && !ContinuesAfter(check, mfSeveralLanguages, root)) return false;
+    if (walk.dialogs == 1 && !CheckDialog(check, dialog, walk.dialogSize, walk.emptyName)) return false;
     if (walk.stringBlocks == 1 && !CheckStrings(check, strings, walk.stringsSize)) return false;
     if (check.refused) return false;
     if (resources) {
         *resources = TModuleResources{dialog, walk.dialogSize, walk.stringBlocks ? strings : 0,
-                                      walk.stringBlocks ? walk.stringsSize : 0};
+                                      walk.stringBlocks ? walk.stringsSize : 0, root, walk.area.size, walk.area.rva};
     }
-    return true;
-}
-
-bool StringBlockEntry(const uint8_t* bytes, const TModuleResources& resources, uint32_t index, uint32_t& offset,
-                      uint32_t& length) noexcept {
-    if (!bytes || resources.stringsSize == 0 || index >= kStringBlockEntries) return false;
-    // The block passed the check: every entry lies inside it.
-    const TByteView block = {bytes + resources.stringsOffset, resources.stringsSize};
-    uint32_t at = 0;
-    for (uint32_t entry = 0; entry < index; ++entry) at += 2 + 2 * Read16(block, at);
-    length = Read16(block, at);
-    offset = resources.stringsOffset + at + 2;
     return true;
 }

@@ -15,6 +15,17 @@
 // Larger files are not read: a translation is a few kilobytes.
 constexpr uint32_t kMaxLanguageModuleSize = 1024 * 1024;
 
+// What dialog 1 may ask the platform to build. Our own dialog has 26
+// controls and 141 characters in their texts; a translation needs little
+// more. The time the platform takes grows with the controls and far faster
+// with a control's text: 64 multi-line edits of 1024 characters each opened
+// in 8 s, one of 16384 characters in 23 s (Wine), and 32,000 controls froze
+// the player for minutes. Within these bounds dialog 1 opens in a few times
+// the time of our own.
+constexpr uint32_t kMaxDialogControls = 64;
+constexpr uint32_t kMaxControlText = 256;   // UTF-16 units in one control's text
+constexpr uint32_t kMaxDialogText = 1024;   // in the texts of all its controls
+
 // Why a module is refused, in the order the check meets them.
 enum TModuleFault : uint8_t {
     mfNone,
@@ -48,10 +59,14 @@ enum TModuleFault : uint8_t {
     mfDialogMenu,            // the dialog names a menu
     mfDialogClass,           // the dialog names a window class of its own
     mfDialogFont,            // a point size above 72 (the platforms read 0x7FFF's font fields differently)
+    mfDialogTooManyControls, // more than kMaxDialogControls controls
     mfControlClass,          // a class the plug-in's own dialog does not use
     mfControlTitleOrdinal,   // a title given as a resource number
     mfControlImageTitle,     // a picture static whose title names a picture to load
+    mfControlImageFound,     // a picture static whose empty title names a resource of the module
+    mfControlTextTooLong,    // a text of more than kMaxControlText units
     mfControlCreationData,   // creation data: the platforms disagree on its length
+    mfDialogTextTooLong,     // item 0: more than kMaxDialogText units in the controls' texts together
     // String block 1; item: the counted string, 0 to 15.
     mfStringOutside,         // a counted string reaches past the block's end
 };
@@ -75,12 +90,16 @@ struct TModuleFindings {
 };
 
 // Where the resources the plug-in uses lie in the file. No string block 1:
-// both of its fields are 0.
+// both of its fields are 0. The resource directory, from its root, with
+// the address that the data entries' addresses count from.
 struct TModuleResources {
     uint32_t dialogOffset;
     uint32_t dialogSize;
     uint32_t stringsOffset;
     uint32_t stringsSize;
+    uint32_t directoryOffset;
+    uint32_t directorySize;
+    uint32_t directoryAddress;
 };
 
 // True when nothing was found: the plug-in uses the module. No bytes (null)
@@ -88,7 +107,12 @@ struct TModuleResources {
 bool CheckLanguageModule(const uint8_t* bytes, uint32_t size, TModuleFindings* findings,
                          TModuleResources* resources) noexcept;
 
-// Counted string `index` (0 to 15) of the string block of a module that
-// passed: where its units lie in the file, and how many there are.
+// The entries of a string block (module_strings.cpp: the plug-in itself
+// reads its entries through the platform, from a block this check passed).
+// Counted string `index` (0 to 15) of the block's bytes: where its units lie
+// in the block, and how many there are. False when it, or one before it,
+// reaches past the block's end.
+bool StringBlockEntry(const TByteView& block, uint32_t index, uint32_t& offset, uint32_t& length) noexcept;
+// The same in string block 1 of a module that passed, `offset` in the file.
 bool StringBlockEntry(const uint8_t* bytes, const TModuleResources& resources, uint32_t index,
                       uint32_t& offset, uint32_t& length) noexcept;

@@ -74,6 +74,7 @@ bool ReadTemplateHeader(TTemplateReader& in, TTemplateHeader& header) noexcept {
         header.style = first | uint32_t(second) << 16;
         header.exStyle = Dword(in, tfExStyle);
     }
+    header.countOffset = in.offset;
     header.count = Word(in, tfCount);
     header.x = Short(in, tfPosition);
     header.y = Short(in, tfPosition);

@@ -56,6 +56,7 @@ struct TTemplateHeader {
     uint32_t helpId;     // extended templates only
     uint32_t exStyle;
     uint32_t style;
+    uint32_t countOffset;  // where the count of controls lies
     uint16_t count;
     int16_t x, y, cx, cy;
     TTemplateName menu;

@@ -176,8 +176,12 @@ std::wstring WindowText(HWND window) {
 
 // The text in the control's own font, the header lines' and the enable box's
 // among them as the dialog procedure set them.
-void CheckControlText(HWND dialog, HWND control, const std::wstring& where, const DialogRecords& translated,
-                      const TTemplateItem& item, const Screen& screen, std::vector<Finding>& findings) {
+// A text cut off is told for `screen` (`at` names it); the glyphs, which no
+// screen changes, only when `glyphs` is set.
+void CheckControlText(HWND dialog, HWND control, const std::wstring& label, const std::wstring& at,
+                      const DialogRecords& translated, const TTemplateItem& item, const Screen& screen, bool glyphs,
+                      std::vector<Finding>& findings) {
+    const std::wstring where = label + at;
     const std::wstring text = WindowText(control);
     if (text.empty()) return;
     const WindowDC context(control);
@@ -203,14 +207,15 @@ void CheckControlText(HWND dialog, HWND control, const std::wstring& where, cons
                         Number(std::max(room.height, 0)) + L" px",
                     L"its last lines are cut off");
         }
+        if (glyphs) CheckGlyphs(context.dc, text, label, what, findings);
     }
     SelectObject(context.dc, previous);
 }
 
 // The caption bar, as wide as the dialog's client area between its frames,
 // without the small icon and the close box.
-void CheckCaption(HWND dialog, const std::wstring& caption, const Screen& screen, const std::wstring& where,
-                  std::vector<Finding>& findings) {
+void CheckCaption(HWND dialog, const std::wstring& caption, const Screen& screen, const std::wstring& at,
+                  bool glyphs, std::vector<Finding>& findings) {
     if (caption.empty() || !screen.hasCaption) return;
     const ScopedFont font(CreateFontIndirectW(&screen.caption.lfCaptionFont));
     const WindowDC context(dialog);
@@ -222,30 +227,27 @@ void CheckCaption(HWND dialog, const std::wstring& caption, const Screen& screen
     RECT needed = {0, 0, 0, 0};
     DrawTextW(context.dc, caption.c_str(), static_cast<int>(caption.size()), &needed,
               DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    if (glyphs) CheckGlyphs(context.dc, caption, L"dialog caption", Quoted(caption), findings);
     SelectObject(context.dc, previous);
     if (needed.right > room)
-        Warning(findings, where,
+        Warning(findings, L"dialog caption" + at,
                 Quoted(caption) + L" is " + Number(needed.right) + L" px wide, the caption bar has room for " +
                     Number(std::max(room, 0)) + L" px",
                 L"its end is cut off");
 }
 
+std::wstring AtScreen(const Screen& screen) {
+    return L" at " + Number(static_cast<DWORD>(screen.pixelsPerInch)) + L" DPI";
+}
+
 // As the player's configure command builds it, from the translation's
 // template with the plug-in's own dialog procedure, which fills the header
-// lines from the translation's entries; but hidden. False when the platform
-// cannot build it.
-bool MeasureOn(const Translation& translation, const std::wstring (&lines)[3], const Screen& screen,
-               std::vector<Finding>& findings) {
+// lines from the translation's entries; but hidden, and with its font of
+// `points` here. False when the platform cannot build it.
+bool MeasureOn(const Translation& translation, const std::wstring (&lines)[3], const Screen& screen, WORD points,
+               bool glyphs, std::vector<Finding>& findings) {
     const DialogRecords& translated = translation.dialog;
-    const std::wstring at = L" at " + Number(static_cast<DWORD>(screen.pixelsPerInch)) + L" DPI";
-    WORD points = 0;
-    if (!PointsOnThisScreen(translated.header, screen, points)) {
-        Warning(findings, L"dialog 1" + at,
-                L"not measured: on this screen of " + Number(static_cast<DWORD>(screen.own)) +
-                    L" DPI no font size gives the dialog's font the pixels it has there",
-                L"what is cut off there is not told: on a screen of 96 DPI the checker measures all four");
-        return true;
-    }
+    const std::wstring at = AtScreen(screen);
     const std::string bytes = TemplateFor(translated, points);
     TPrefsOpening opening = {translation.module.get(), screen.pixelsPerInch};
     const HWND dialog = CreateDialogIndirectParamW(OwnModule(), reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
@@ -260,14 +262,15 @@ bool MeasureOn(const Translation& translation, const std::wstring (&lines)[3], c
     SetDlgItemTextW(dialog, IDC_TITLE, lines[IDS_TITLE_VERSION].c_str());
     SetDlgItemTextW(dialog, IDC_MAKER, lines[IDS_MAKER_LINE].c_str());
     SetDlgItemTextW(dialog, IDC_BUILD_DATE, lines[IDS_BUILD_DATE].c_str());
-    CheckCaption(dialog, TextOf(translated, translated.header.title), screen, L"dialog caption" + at, findings);
+    CheckCaption(dialog, TextOf(translated, translated.header.title), screen, at, glyphs, findings);
     // The controls are the dialog's children in template order.
     size_t index = 0;
     for (HWND control = GetWindow(dialog, GW_CHILD); control && index < translated.items.size();
          control = GetWindow(control, GW_HWNDNEXT), ++index) {
         const TTemplateItem& item = translated.items[index];
         if (static_cast<DWORD>(GetDlgCtrlID(control)) != (item.id & 0xFFFF)) break;
-        CheckControlText(dialog, control, ControlLabel(translated, index) + at, translated, item, screen, findings);
+        CheckControlText(dialog, control, ControlLabel(translated, index), at, translated, item, screen, glyphs,
+                         findings);
     }
     SendMessageW(dialog, WM_CLOSE, 0, 0);  // releases what the procedure made
     DestroyWindow(dialog);
@@ -281,7 +284,19 @@ bool CheckBuiltDialog(const Translation& translation, const std::wstring (&lines
     InitCommonControlsEx(&classes);
     const WindowDC screenContext(nullptr);
     const int own = screenContext.dc ? GetDeviceCaps(screenContext.dc, LOGPIXELSY) : 96;
-    for (int pixelsPerInch : kPixelsPerInch)
-        if (!MeasureOn(translation, lines, ScreenOf(pixelsPerInch, own), findings)) return false;
+    bool glyphs = true;  // on the first screen measured
+    for (int pixelsPerInch : kPixelsPerInch) {
+        const Screen screen = ScreenOf(pixelsPerInch, own);
+        WORD points = 0;
+        if (!PointsOnThisScreen(translation.dialog.header, screen, points)) {
+            Warning(findings, L"dialog 1" + AtScreen(screen),
+                    L"not measured: on this screen of " + Number(static_cast<DWORD>(own)) +
+                        L" DPI no font size gives the dialog's font the pixels it has there",
+                    L"what is cut off there is not told: on a screen of 96 DPI the checker measures all four");
+            continue;
+        }
+        if (!MeasureOn(translation, lines, screen, points, glyphs, findings)) return false;
+        glyphs = false;
+    }
     return true;
 }

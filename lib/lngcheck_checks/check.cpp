@@ -6,16 +6,22 @@
 #include "plugin.h"
 #include "resource.h"
 
+TByteView ResourceBytes(HMODULE module, LPCWSTR type, WORD id) {
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    const void* data = found ? LockResource(LoadResource(module, found)) : nullptr;
+    if (!data) return TByteView{nullptr, 0};
+    return TByteView{static_cast<const uint8_t*>(data), static_cast<uint32_t>(SizeofResource(module, found))};
+}
+
 namespace {
 
 // Dialog 1 of `module`, read from its bytes. False without one too; the
 // records' `end` then says nothing failed.
 bool ReadDialogOf(HMODULE module, DialogRecords& dialog) {
     dialog = DialogRecords{};
-    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDD_PREFERENCES), RT_DIALOG);
-    const void* data = found ? LockResource(LoadResource(module, found)) : nullptr;
-    if (!data) return false;
-    return ReadDialogRecords(data, SizeofResource(module, found), dialog);
+    const TByteView bytes = ResourceBytes(module, RT_DIALOG, IDD_PREFERENCES);
+    if (!bytes.data) return false;
+    return ReadDialogRecords(bytes.data, bytes.size, dialog);
 }
 
 // Whether the plug-in takes the file as its translation at all, and if so the

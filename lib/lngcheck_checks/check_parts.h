@@ -1,7 +1,7 @@
 // The checker's jobs, one file each, and the words they share: the plug-in's
 // refusals (refusals.cpp), the string entries (entries.cpp), the template
 // rules (template_rules.cpp) and the texts in the built dialog
-// (built_dialog.cpp); check.cpp runs them in turn.
+// (built_dialog.cpp, with their glyphs: glyphs.cpp); check.cpp runs them in turn.
 #pragma once
 #include <windows.h>
 
@@ -19,6 +19,11 @@ struct Translation {
     ScopedModule module;
     DialogRecords dialog;
 };
+
+// The bytes of resource `type`/`id` of a module that the plug-in's reader
+// passed, whose every data entry it found inside the file; none (null, 0)
+// when the module lacks it (check.cpp).
+TByteView ResourceBytes(HMODULE module, LPCWSTR type, WORD id);
 
 // --- Words (findings.cpp) ----------------------------------------------------------
 
@@ -63,6 +68,12 @@ std::wstring ControlLabel(const DialogRecords& dialog, size_t index);
 void CheckTemplateRules(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
 void CheckLayout(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
 void CheckEnglishTexts(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
+
+// The characters of `text` that the font selected into `dc`, with the fonts
+// the platform links to it, has no glyph for (glyphs.cpp); `what` names the
+// text in the finding.
+void CheckGlyphs(HDC dc, const std::wstring& text, const std::wstring& where, const std::wstring& what,
+                 std::vector<Finding>& findings);
 
 // Builds the translated dialog hidden, with the header lines `lines`, and
 // measures every text in it. False when the platform cannot build it: the

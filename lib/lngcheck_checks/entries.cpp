@@ -104,18 +104,35 @@ void CheckReaderNames(HMODULE module, std::vector<Finding>& findings) {
     }
 }
 
-// Block n holds the entries 16 (n - 1) to 16 n - 1.
+// Block n holds the entries 16 (n - 1) to 16 n - 1. They are read from the
+// block's bytes, entry by entry as far as they lie inside it: the plug-in's
+// reader checks block 1 alone, and the platform's LoadStringW would follow a
+// damaged count of another block past the end of the file.
 void CheckUnreadEntries(HMODULE module, std::vector<Finding>& findings) {
     std::vector<UINT> blocks;
     EnumResourceNamesW(module, RT_STRING, CollectBlock, reinterpret_cast<LONG_PTR>(&blocks));
     std::sort(blocks.begin(), blocks.end());
     for (UINT block : blocks) {
-        for (UINT id = (block - 1) * 16; id < block * 16; ++id) {
-            if (id <= IDS_NAME_SECOND) continue;
-            const TText text = LoadStringText(module, id);
-            if (!text.IsEmpty())
-                Warning(findings, L"string entry " + Number(id), Quoted(text) + L" is never read",
-                        L"nothing shows it (the plug-in reads entries 0 to 6 only)");
+        if (block == 0) continue;  // no entry's number leads there
+        const TByteView bytes = ResourceBytes(module, RT_STRING, static_cast<WORD>(block));
+        const UINT first = (block - 1) * 16;
+        for (UINT index = 0; index < 16; ++index) {
+            const UINT id = first + index;
+            uint32_t offset = 0, length = 0;
+            if (!StringBlockEntry(bytes, index, offset, length)) {
+                Warning(findings,
+                        L"string block " + Number(block) + L" (entries " + Number(first) + L" to " +
+                            Number(first + 15) + L")",
+                        L"cut short: entry " + Number(id) + L" reaches past its end",
+                        L"nothing reads it (the plug-in reads entries 0 to 6 only)");
+                break;
+            }
+            if (id <= IDS_NAME_SECOND || length == 0) continue;
+            std::wstring text;
+            for (uint32_t unit = 0; unit < length; ++unit)
+                text += static_cast<wchar_t>(Read16(bytes, offset + 2 * unit));
+            Warning(findings, L"string entry " + Number(id), Quoted(text) + L" is never read",
+                    L"nothing shows it (the plug-in reads entries 0 to 6 only)");
         }
     }
 }

@@ -65,10 +65,18 @@ std::wstring WhatOf(const TModuleFinding& finding) {
     case mfDialogMenu: return L"names a menu";
     case mfDialogClass: return L"names a window class of its own";
     case mfDialogFont: return L"its font is larger than 72 points";
+    case mfDialogTooManyControls:
+        return L"more than " + Number(kMaxDialogControls) + L" controls, more than a translation needs";
     case mfControlClass: return L"of a class the plug-in's own dialog does not use";
     case mfControlTitleOrdinal: return L"its title is a resource number";
     case mfControlImageTitle: return L"a picture control that names a picture to load";
+    case mfControlImageFound:
+        return L"a picture control whose empty title names a resource of the module (one named by a name of no "
+               L"characters), which the platform would load unchecked";
+    case mfControlTextTooLong: return L"its text is longer than " + Number(kMaxControlText) + L" characters";
     case mfControlCreationData: return L"carries creation data";
+    case mfDialogTextTooLong:
+        return L"the texts of its controls are longer than " + Number(kMaxDialogText) + L" characters together";
     case mfStringOutside: return L"cut short: it reaches past the end of its string block";
     }
     return L"refused";

@@ -28,6 +28,8 @@ struct TNameKey {
     }
 };
 
+bool IsNamed(const TResource& resource) { return !resource.nameText.empty() || resource.emptyName; }
+
 void PutText(std::string& bytes, uint32_t offset, const std::u16string& text) {
     Put16(bytes, offset, static_cast<uint32_t>(text.size()));
     for (size_t i = 0; i < text.size(); ++i) Put16(bytes, offset + 2 + 2 * static_cast<uint32_t>(i), text[i]);
@@ -53,7 +55,7 @@ std::string ResourceDirectory(const std::vector<TResource>& resources, uint32_t 
     std::map<uint32_t, std::map<TNameKey, TLanguages>> types;
     for (size_t i = 0; i < resources.size(); ++i) {
         const TResource& r = resources[i];
-        types[r.type][TNameKey{!r.nameText.empty(), r.nameText, r.name}][r.language] = i;
+        types[r.type][TNameKey{IsNamed(r), r.nameText, IsNamed(r) ? 0 : r.name}][r.language] = i;
     }
     auto size = [](size_t entries) { return kDirectoryHeaderSize + kDirectoryEntrySize * static_cast<uint32_t>(entries); };
     uint32_t at = size(types.size());
@@ -73,7 +75,7 @@ std::string ResourceDirectory(const std::vector<TResource>& resources, uint32_t 
     std::vector<uint32_t> nameAt(resources.size(), 0);
     auto placeNames = [&]() {
         for (size_t i = 0; i < resources.size(); ++i) {
-            if (resources[i].nameText.empty()) continue;
+            if (!IsNamed(resources[i])) continue;
             nameAt[i] = at;
             at += 2 + 2 * static_cast<uint32_t>(resources[i].nameText.size());
         }
@@ -96,7 +98,8 @@ std::string ResourceDirectory(const std::vector<TResource>& resources, uint32_t 
     // Names of one resource's several languages share the first one's text.
     for (size_t i = 0; i < resources.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            if (!resources[i].nameText.empty() && resources[i].nameText == resources[j].nameText) nameAt[i] = nameAt[j];
+            if (IsNamed(resources[i]) && IsNamed(resources[j]) && resources[i].nameText == resources[j].nameText)
+                nameAt[i] = nameAt[j];
 
     std::string bytes(at, '\0');
     PutDirectoryHeader(bytes, 0, 0, static_cast<uint32_t>(types.size()));
@@ -124,7 +127,7 @@ std::string ResourceDirectory(const std::vector<TResource>& resources, uint32_t 
         }
     }
     for (size_t i = 0; i < resources.size(); ++i) {
-        if (!resources[i].nameText.empty()) {
+        if (IsNamed(resources[i])) {
             PutText(bytes, nameAt[i], resources[i].nameText);
             built.names[i] = base + nameAt[i];
         }

@@ -13,6 +13,7 @@ struct TResource {
     std::u16string nameText;  // not empty: the resource is named by this text instead of `name`
     uint32_t language;
     std::string data;
+    bool emptyName = false;   // named by a name of no characters instead
 };
 
 struct TModuleOptions {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "module_reader.h"
 #include "template_reader.h"
@@ -77,13 +78,90 @@ bool ReadTemplate(const uint8_t* data, uint32_t size, uint32_t& consumed, uint64
     return read;
 }
 
+// A resource of a module that passed, as the platform finds it by its type,
+// name and language: the name's length when it is a text, and the data's
+// place in the file.
+struct TResourceFound {
+    uint32_t type;  // 0xFFFFFFFF for a type named by a text
+    bool named;
+    uint32_t nameLength;
+    uint32_t dataOffset, dataSize;
+};
+
+// Every entry of the directory at `directory`, in turn.
+template <typename TEach>
+void ForEachEntry(const TByteView& area, uint32_t directory, TEach each) {
+    const uint32_t count = Read16(area, directory + kDirectoryNamedCount) + Read16(area, directory + kDirectoryIdCount);
+    for (uint32_t k = 0; k < count; ++k) each(directory + kDirectoryHeaderSize + k * kDirectoryEntrySize);
+}
+
+// The three levels of the tree and no deeper, whatever its bytes say.
+std::vector<TResourceFound> ResourcesOf(const uint8_t* data, uint32_t size, const TModuleResources& resources) {
+    const TByteView area = Slice(TByteView{data, size}, resources.directoryOffset, resources.directorySize);
+    Expect(area.data != nullptr, "the resource directory outside the file", resources.directoryOffset,
+           resources.directorySize);
+    std::vector<TResourceFound> found;
+    ForEachEntry(area, 0, [&](uint32_t typeEntry) {
+        const uint32_t typeName = Read32(area, typeEntry + kEntryName);
+        const uint32_t type = (typeName & kEntryHighBit) ? 0xFFFFFFFFu : typeName;
+        ForEachEntry(area, Read32(area, typeEntry + kEntryTarget) & ~kEntryHighBit, [&](uint32_t nameEntry) {
+            const uint32_t name = Read32(area, nameEntry + kEntryName);
+            const bool named = (name & kEntryHighBit) != 0;
+            const uint32_t length = named ? Read16(area, name & ~kEntryHighBit) : 0;
+            ForEachEntry(area, Read32(area, nameEntry + kEntryTarget) & ~kEntryHighBit, [&](uint32_t languageEntry) {
+                const uint32_t dataEntry = Read32(area, languageEntry + kEntryTarget);
+                const uint32_t address = Read32(area, dataEntry + kDataEntryAddress);
+                found.push_back({type, named, length, resources.directoryOffset + (address - resources.directoryAddress),
+                                 Read32(area, dataEntry + kDataEntryLength)});
+            });
+        });
+    });
+    return found;
+}
+
+// A static of a picture kind: the platform loads a picture by its title.
+bool IsPictureStatic(const TTemplateReader& in, const TTemplateItem& item) {
+    bool isStatic = item.windowClass.isOrdinal && item.windowClass.ordinal == 0x0082;
+    if (!item.windowClass.isOrdinal && item.windowClass.length == 6) {
+        isStatic = true;
+        for (uint32_t i = 0; i < 6; ++i) isStatic = isStatic && (TemplateTextUnit(in, item.windowClass, i) | 0x20) == L"static"[i];
+    }
+    const uint32_t kind = item.style & kStaticKindMask;
+    return isStatic && (kind == kStaticIcon || kind == kStaticBitmap || kind == kStaticEnhancedMetafile);
+}
+
+// What dialog 1 of a module that passed asks the platform to build, within
+// the bounds; and that no picture control makes it load a picture: an empty
+// title would name a resource of an empty name, and the reader reads none.
+void JudgeDialog(const uint8_t* data, const TModuleResources& resources, const std::vector<TResourceFound>& found) {
+    bool emptyName = false;
+    for (const TResourceFound& each : found) emptyName = emptyName || (each.named && each.nameLength == 0);
+    TTemplateReader in;
+    BeginTemplate(in, data + resources.dialogOffset, resources.dialogSize);
+    TTemplateHeader header;
+    if (!ReadTemplateHeader(in, header)) return;  // ReadTemplate says so
+    Expect(header.count <= kMaxDialogControls, "more controls than the bound", header.count);
+    uint32_t text = 0;
+    for (uint32_t i = 0; i < header.count; ++i) {
+        TTemplateItem item;
+        if (!ReadTemplateItem(in, header, item)) return;
+        if (!item.title.isOrdinal) text += item.title.length;
+        Expect(item.title.isOrdinal || item.title.length <= kMaxControlText, "a text longer than the bound", i,
+               item.title.length);
+        if (IsPictureStatic(in, item))
+            Expect(!item.title.isOrdinal && item.title.length == 0 && !emptyName,
+                   "a picture control that makes the platform load a picture", i);
+    }
+    Expect(text <= kMaxDialogText, "texts longer than the bound together", text);
+}
+
 }  // namespace
 
 bool CheckAsThePlugInDoes(const uint8_t* data, size_t size) {
     const uint32_t length = static_cast<uint32_t>(size);
     const auto copy = Copy(data, size);
     const bool passed = CheckLanguageModule(copy.get(), length, nullptr, nullptr);
-    TModuleResources resources = {1, 2, 3, 4};
+    TModuleResources resources = {1, 2, 3, 4, 5, 6, 7};
     Expect(CheckLanguageModule(copy.get(), length, nullptr, &resources) == passed, "the verdict with resources");
     if (!passed) {
         Expect(resources.dialogSize == 0 && resources.stringsSize == 0, "resources of a refused module");
@@ -108,6 +186,7 @@ bool CheckAsThePlugInDoes(const uint8_t* data, size_t size) {
                    Within(offset - resources.stringsOffset, 2ull * units, resources.stringsSize),
                "a string entry outside its block", index, offset);
     }
+    JudgeDialog(copy.get(), resources, ResourcesOf(copy.get(), length, resources));
     return true;
 }
 
@@ -130,6 +209,21 @@ void CheckAsTheCheckerDoes(const uint8_t* data, size_t size) {
         Expect(finding.offset <= length, "a finding placed past the file", finding.offset, length);
         if (finding.fault == mfDialogEndsEarly)
             Expect(finding.detail <= tfItemCreationData, "a template field of no kind", finding.detail);
+    }
+    if (!passed) return;
+    // The checker reads every string block's entries from its bytes, as far
+    // as they lie inside it.
+    for (const TResourceFound& block : ResourcesOf(copy.get(), length, resources)) {
+        if (block.type != 6) continue;
+        Expect(Within(block.dataOffset, block.dataSize, size), "a string block outside the file", block.dataOffset,
+               block.dataSize);
+        const TByteView bytes = {copy.get() + block.dataOffset, block.dataSize};
+        for (uint32_t index = 0; index < 16; ++index) {
+            uint32_t offset = 0, units = 0;
+            if (!StringBlockEntry(bytes, index, offset, units)) break;
+            Expect(offset >= 2 && Within(offset, 2ull * units, block.dataSize), "a string entry outside its block",
+                   index, offset);
+        }
     }
 }
 

@@ -55,8 +55,14 @@ int main(int argc, char** argv) {
         if (!ReadFile(argv[i], bytes) || bytes.size() > 64 * 1024) continue;
         made = AddSeeds(directory, bytes) && made;
     }
-    // The modules the fixtures hold come in as files; this one is made here only.
+    // The modules the fixtures hold come in as files; these are made here only:
+    // a sound module, and a bitmap static beside a bitmap named by one
+    // character, which a name of no characters would make the platform load.
     made = AddSeeds(directory, BuildModule(SoundTranslation()).bytes) && made;
+    std::vector<TResource> picture = SoundTranslation();
+    picture[0].data = MakeDialog({{11, 0x0082, u"", kStaticBitmap}});
+    picture.push_back({2, 0, u"A", 1033, std::string(40, '\0')});
+    made = AddSeeds(directory, BuildModule(picture).bytes) && made;
     std::printf("%d seeds in %s\n", seeds, directory.c_str());
     return made ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 # at build time from the shipped German one: byte edits of its built module
 # by make_language_fixtures (make_fixtures.cpp), and edits of the text of its
 # script (which the build writes from lang/de.po) built like any translation.
-quindle_program(make_language_fixtures WMAIN make_fixtures.cpp)
+quindle_program(make_language_fixtures WMAIN make_fixtures.cpp named_fixtures.cpp)
 target_link_libraries(make_language_fixtures PRIVATE module_mutator module_builder player_host)
 # The mutants the soak found are edits of the German module as it shipped then.
 quindle_resource_module(language_campaign_base ${CMAKE_BINARY_DIR}/bin/language_campaign_base

@@ -18,6 +18,7 @@
 
 #include "module_builder.h"
 #include "module_mutator.h"
+#include "named_fixtures.h"
 #include "player_host.h"
 
 namespace {
@@ -133,14 +134,6 @@ const uint64_t kFoundMutants[][2] = {
     {1, 1218}, {1, 1798}, {1, 1835}, {1, 91}, {1, 183}, {1, 548}, {1, 1825}, {2, 7602},
 };
 
-bool Write(const std::wstring& directory, const std::wstring& name, const std::string& bytes) {
-    const std::wstring folder = directory + L"\\" + name;
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return WriteFileBytes(folder + L"\\gen_quindle.lng", bytes);
-}
-
-std::wstring Wide(const std::string& name) { return std::wstring(name.begin(), name.end()); }
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -173,7 +166,7 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     // Every fixture, named.
-    std::vector<std::pair<std::wstring, std::string>> made;
+    TMadeFixtures made;
     for (const TFixture& fixture : kFixtures) {
         std::string bytes = sound.bytes;
         fixture.edit(sound, bytes);
@@ -181,7 +174,7 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "make_language_fixtures: %s changes nothing\n", fixture.name);
             return 1;
         }
-        made.emplace_back(Wide(fixture.name), bytes);
+        made.emplace_back(FixtureName(fixture.name), bytes);
     }
     // A resource section at 0xFFFFFE00, whose addresses pass 2^32: the
     // reader once took an address below it for one inside it.
@@ -189,28 +182,12 @@ int wmain(int argc, wchar_t** argv) {
                                                             {"section_wraps_end_read", wvEndRead},
                                                             {"section_wraps_list_read", wvListRead},
                                                             {"section_wraps_sound_tree", wvSoundTree}};
-    for (const auto& fixture : wrapped) made.emplace_back(Wide(fixture.first), WrappedSectionModule(fixture.second));
+    for (const auto& fixture : wrapped) made.emplace_back(FixtureName(fixture.first), WrappedSectionModule(fixture.second));
     for (const auto& found : kFoundMutants) {
         const TMutant mutant = MakeMutant(base.bytes, base.layout, found[0], found[1]);
-        made.emplace_back(Wide("mutant_" + std::to_string(found[0]) + "_" + std::to_string(found[1])), mutant.bytes);
+        made.emplace_back(FixtureName("mutant_" + std::to_string(found[0]) + "_" + std::to_string(found[1])), mutant.bytes);
     }
 
-    const std::vector<std::wstring> named(argv + 4, argv + argc);
-    for (const std::wstring& name : named) {
-        if (std::none_of(made.begin(), made.end(), [&](const auto& each) { return each.first == name; })) {
-            std::fprintf(stderr, "make_language_fixtures: no fixture %ls\n", name.c_str());
-            return 1;
-        }
-    }
-    for (const auto& each : made) {
-        if (std::find(named.begin(), named.end(), each.first) == named.end()) {
-            std::fprintf(stderr, "make_language_fixtures: the build does not name %ls\n", each.first.c_str());
-            return 1;
-        }
-    }
-    const std::wstring directory = argv[3];
-    CreateDirectoryW(directory.c_str(), nullptr);
-    bool written = true;
-    for (const auto& [name, bytes] : made) written = Write(directory, name, bytes) && written;
-    return written ? 0 : 1;
+    return WriteNamedFixtures("make_language_fixtures", argv[3], std::vector<std::wstring>(argv + 4, argv + argc),
+                              made);
 }

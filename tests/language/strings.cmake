@@ -1,9 +1,10 @@
 # The build's side of the translations (tools/translations, cmake/translation.cmake),
-# and two translations as translators send them in, built as lang/ builds its
-# own: a Polish strings file alone and a Spanish script with a layout of its
-# own (the set `sent_in`, cmake/fixture.cmake). The checker's tests and the
-# agreement tests take them beside the shipped ones.
+# and translations as translators send them in, built as lang/ builds its
+# own: Polish and Japanese strings files alone and a Spanish script with a
+# layout of its own (the set `sent_in`, cmake/fixture.cmake). The checker's
+# tests and the agreement tests take them beside the shipped ones.
 quindle_fixture(sent_in pl TRANSLATION strings/pl.po)
+quindle_fixture(sent_in ja TRANSLATION strings/ja.po)
 quindle_fixture(sent_in es TRANSLATION strings/es.rc)
 
 # The tool as the build runs it, one CTest case per group of its unit tests.

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ enum TShown { shOwn, shTranslation };
 struct TSeen {
     bool opened = false;
     std::wstring caption, title, maker, date;
+    double readyMs = 0;  // from config until the dialog is ready
 };
 
 void HookDialogBox(const LoadedPlugin& plugin) {
@@ -57,7 +59,12 @@ void HookDialogBox(const LoadedPlugin& plugin) {
 // config, and what the dialog shows once it is ready; then Esc.
 TSeen Configure(LoadedPlugin& plugin) {
     TSeen seen;
+    LARGE_INTEGER frequency, start, ready;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
     seen.opened = RunDialog(plugin, [&](HWND dialog) {
+        QueryPerformanceCounter(&ready);
+        seen.readyMs = 1000.0 * static_cast<double>(ready.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
         seen.caption = WindowText(dialog);
         seen.title = ItemText(dialog, IDC_TITLE);
         seen.maker = ItemText(dialog, IDC_MAKER);
@@ -143,9 +150,10 @@ protected:
     HMODULE module = nullptr;
 };
 
+// A string block that the plug-in does not read may be damaged.
 TEST_F(DamagedModule, SoundTranslationsAreShown) {
     ExpectEachShown({FixtureModule(L"modules", L"de"), FixtureModule(L"damaged", L"plain_form"),
-                     FixtureModule(L"damaged", L"largest_font")},
+                     FixtureModule(L"damaged", L"largest_font"), FixtureModule(L"damaged", L"string_block_2_cut")},
                     shTranslation);
 }
 
@@ -170,6 +178,47 @@ TEST_F(DamagedModule, MissingOrRefusedDialogsAndStringsGiveOurOwnDialog) {
                              L"message_box_font", L"huge_font", L"foreign_class", L"ordinal_title",
                              L"picture_title", L"creation_data", L"string_outside"}),
                     shOwn);
+}
+
+// A picture control whose title makes the platform load a picture of the
+// module as it builds the dialog, a picture the reader does not check: before
+// it refused these, the bitmap made the platform read 16 MiB past the file's
+// view inside the player (Wine swallows that fault; the dialog did not open).
+TEST_F(DamagedModule, PicturesThePlatformWouldLoadGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"picture_bitmap_empty_name", L"picture_bitmap_ordinal", L"picture_icon_empty_name",
+                             L"picture_metafile_empty_name"}),
+                    shOwn);
+}
+
+// More controls or longer texts than a translation needs: before the reader
+// bounded them, 32,000 controls kept config busy, the player frozen, for 22
+// to 144 s.
+TEST_F(DamagedModule, DialogsPastTheBoundsGiveOurOwnDialog) {
+    ExpectEachShown(Damaged({L"controls_32000", L"control_text_too_long", L"dialog_texts_too_long"}), shOwn);
+}
+
+// The largest dialog 1 that the reader passes (64 controls, texts of 1024
+// units together, in multi-line edits, which take the platform longest)
+// opens as the translation in less than ten times the time of our own: each
+// opened three times in turn, the medians compared.
+TEST_F(DamagedModule, LargestDialogThatPassesOpensWithinTenTimesOurOwn) {
+    std::string largest;
+    ASSERT_TRUE(ReadFileBytes(FixtureModule(L"damaged", L"largest_dialog"), largest));
+    std::vector<double> own, translated;
+    for (int round = 0; round < 3; ++round) {
+        DeleteFileW((language / L"gen_quindle.lng").c_str());
+        const TSeen ours = RunWithModuleInPlace();
+        ExpectShown(ours, shOwn);
+        own.push_back(ours.readyMs);
+        const TSeen theirs = Run(largest);
+        ExpectShown(theirs, shTranslation);
+        translated.push_back(theirs.readyMs);
+    }
+    std::sort(own.begin(), own.end());
+    std::sort(translated.begin(), translated.end());
+    std::printf("config until ready: our own %.1f ms, the largest translation %.1f ms (medians of 3)\n", own[1],
+                translated[1]);
+    EXPECT_LT(translated[1], 10 * own[1]);
 }
 
 // A resource section whose addresses pass 2^32: before the reader bounded
@@ -389,7 +438,7 @@ std::vector<std::wstring> ModulesIn(const std::wstring& folder) {
 }
 
 // Every file the agreement cases take, in a fixed order: the checker's
-// fixtures, the shipped translations (strings files), a strings file and a
+// fixtures, the shipped translations (strings files), strings files and a
 // whole script as translators send them in, and the damaged modules.
 std::vector<std::wstring> AgreementFiles() {
     std::vector<std::wstring> files = ModulesIn(FixtureFolder(L"checker"));
@@ -401,11 +450,11 @@ std::vector<std::wstring> AgreementFiles() {
 
 // The files are taken kFilesPerCase to a case, so that the cases run side by side.
 constexpr size_t kFilesPerCase = 12;
-constexpr size_t kFileCases = 8;
+constexpr size_t kFileCases = 9;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 31u + 3u + 2u + 49u);
+    EXPECT_EQ(files.size(), 36u + 3u + 3u + 58u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

@@ -82,44 +82,59 @@ std::vector<std::string> WithDate(std::vector<std::string> lines, const CheckerR
     return lines;
 }
 
-// What the shipped translations and those sent in show cut off: their header
-// lines on the larger screens, and nothing else.
+// What the shipped translations show cut off: their header lines on the
+// larger screens ("{date}" for the build-date line as the run prints it).
+std::vector<std::string> ShippedHeaderCuts(const std::wstring& code) {
+    const std::string de = "Entwickelt von The Quindle developers", fr = "Développé par The Quindle developers",
+                      ru = "Разработчик: The Quindle developers";
+    if (code == L"de")
+        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, de, 234, 220), LineCut("IDC_BUILD_DATE", 120, "{date}", 225, 220),
+                kTitleCutAt192, LineCut("IDC_MAKER", 192, de, 371, 357)};
+    if (code == L"fr")
+        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, fr, 232, 220), LineCut("IDC_MAKER", 144, fr, 278, 275),
+                kTitleCutAt192, LineCut("IDC_MAKER", 192, fr, 374, 357)};
+    if (code == L"ru")
+        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, ru, 227, 220), kTitleCutAt192,
+                LineCut("IDC_MAKER", 192, ru, 365, 357)};
+    return {"<no row for this translation>"};
+}
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest) {
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+// The shipped translations and those sent in have only their header lines
+// cut, on the larger screens, and nothing else.
 TEST(Checker, TranslationsHaveOnlyTheirHeaderLinesCutOnLargerScreens) {
     const std::vector<std::wstring> codes = ShippedCodes();
     for (const wchar_t* shipped : {L"de", L"fr", L"ru"})
         EXPECT_NE(std::find(codes.begin(), codes.end(), shipped), codes.end()) << Utf8(shipped);
-    EXPECT_EQ(codes.size(), 3u) << "a translation without a row below";
-    struct Case {
-        std::wstring module;
-        std::string maker;
-        std::vector<std::string> lines;  // "{date}" for the build-date line
-    };
-    const std::string de = "Entwickelt von The Quindle developers", fr = "Développé par The Quindle developers",
-                      ru = "Разработчик: The Quindle developers";
-    const Case cases[] = {
-        {ShippedModule(L"de"), de,
-         {kTitleCutAt120, LineCut("IDC_MAKER", 120, de, 234, 220), LineCut("IDC_BUILD_DATE", 120, "{date}", 225, 220),
-          kTitleCutAt192, LineCut("IDC_MAKER", 192, de, 371, 357),
-          "{file}: passed with 5 warnings: the plug-in shows this translation"}},
-        {ShippedModule(L"fr"), fr,
-         {kTitleCutAt120, LineCut("IDC_MAKER", 120, fr, 232, 220), LineCut("IDC_MAKER", 144, fr, 278, 275),
-          kTitleCutAt192, LineCut("IDC_MAKER", 192, fr, 374, 357),
-          "{file}: passed with 5 warnings: the plug-in shows this translation"}},
-        {ShippedModule(L"ru"), ru,
-         {kTitleCutAt120, LineCut("IDC_MAKER", 120, ru, 227, 220), kTitleCutAt192,
-          LineCut("IDC_MAKER", 192, ru, 365, 357), "{file}: passed with 4 warnings: the plug-in shows this translation"}},
-        // A strings file alone (Polish, with letters outside the Western code
-        // pages) and a whole script with a layout of its own (Spanish), built
-        // as lang/ builds its translations (tests/language/strings.cmake).
-        {FixtureModule(L"sent_in", L"pl"), "",
-         {kTitleCutAt120, kTitleCutAt192, "{file}: passed with 2 warnings: the plug-in shows this translation"}},
-        {FixtureModule(L"sent_in", L"es"), "",
-         {kTitleCutAt120, kTitleCutAt192, "{file}: passed with 2 warnings: the plug-in shows this translation"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.module));
-        const CheckerRun run = RunChecker({c.module});
-        EXPECT_EQ(Findings(run), WithDate(WithFile(c.lines, c.module), run));
+    for (const std::wstring& code : codes) {
+        SCOPED_TRACE(Utf8(code));
+        const std::wstring module = ShippedModule(code);
+        const std::vector<std::string> cuts = ShippedHeaderCuts(code);
+        const CheckerRun run = RunChecker({module});
+        EXPECT_EQ(Findings(run),
+                  WithDate(WithFile(Then(cuts, {"{file}: passed with " + std::to_string(cuts.size()) +
+                                                    " warnings: the plug-in shows this translation"}),
+                                    module),
+                           run));
+        EXPECT_EQ(run.exitCode, 0u);
+    }
+    // Strings files alone (Polish, with letters outside the Western code
+    // pages; Japanese, whose kana and kanji the dialog's font shows through
+    // the font linked to it) and a whole script with a layout of its own
+    // (Spanish), built as lang/ builds its translations
+    // (tests/language/strings.cmake): the title line only.
+    for (const wchar_t* code : {L"pl", L"ja", L"es"}) {
+        SCOPED_TRACE(Utf8(code));
+        const std::wstring module = FixtureModule(L"sent_in", code);
+        const CheckerRun run = RunChecker({module});
+        EXPECT_EQ(Findings(run),
+                  WithFile({kTitleCutAt120, kTitleCutAt192,
+                            "{file}: passed with 2 warnings: the plug-in shows this translation"},
+                           module));
         EXPECT_EQ(run.exitCode, 0u);
     }
 }
@@ -184,6 +199,13 @@ TEST(Checker, Refusals) {
 
 // What the plug-in uses but what misbehaves for the user.
 TEST(Checker, BrokenDialogs) {
+    const std::vector<std::string> anotherRadio = {
+        "error: dialog control #24 id 48 \"ab Ende\": a radio button beside the start rules, so choosing it clears "
+        "them, and OK keeps the rule saved before",
+        "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps #24 id 48 \"ab Ende\", which "
+        "the plug-in's own dialog keeps apart from it (at 12, 174, 162, 10 and 100, 174, 60, 10), so one covers part "
+        "of the other",
+        "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"};
     ExpectFindings({
         {L"missing_control",
          {"error: dialog control IDC_TIMER_SPIN: missing, so OK saves 0 seconds to play", kFailed},
@@ -217,14 +239,9 @@ TEST(Checker, BrokenDialogs) {
           "between them",
           kFailed},
          1},
-        {L"another_radio",
-         {"error: dialog control #24 id 48 \"ab Ende\": a radio button beside the start rules, so choosing it "
-          "clears them, and OK keeps the rule saved before",
-          "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps #24 id 48 \"ab Ende\", "
-          "which the plug-in's own dialog keeps apart from it (at 12, 174, 162, 10 and 100, 174, 60, 10), so one "
-          "covers part of the other",
-          "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
-         1},
+        {L"another_radio", anotherRadio, 1},
+        // The plain kind too: the dialog clears it with the others all the same.
+        {L"another_plain_radio", anotherRadio, 1},
         {L"header_outside_banner",
          {"error: dialog control IDC_BUILD_DATE: reaches outside the banner, so the line has no background of its "
           "own there and is drawn over whatever lies beneath",
@@ -252,6 +269,13 @@ TEST(Checker, LayoutFindings) {
           "outside #15 IDC_STATIC (group box), which holds it in the plug-in's own dialog (at 12, 174, 200, 10 and "
           "5, 127, 175, 63), so it runs over the box's frame",
           "{file}: passed with 2 warnings: the plug-in shows this translation"},
+         0},
+        // Controls that only touch keep apart; the banner and the etched line
+        // below it touch in the plug-in's own dialog, and overlap here.
+        {L"controls_touch",
+         {"warning: dialog control IDC_BANNER: overlaps #5 IDC_STATIC (etched line), which the plug-in's own dialog "
+          "keeps apart from it (at 0, 0, 185, 33 and 0, 32, 187, 2), so one covers part of the other",
+          kShownWithWarning},
          0},
     });
 }
@@ -336,6 +360,26 @@ TEST(Checker, CosmeticFindings) {
     });
 }
 
+// A character that neither the dialog's font nor a font linked to it has
+// (the Wine prefix's fonts, host/wine.sh): a private-use one and one of the
+// Phags-pa script, in a label and in the caption.
+TEST(Checker, CharactersNoFontShows) {
+    ExpectFindings({
+        {L"no_glyph",
+         {"warning: dialog control #14 IDC_STATIC \"Sekunden \xEE\x80\x80\xEA\xA1\x80\": its text holds U+E000 "
+          "\"\xEE\x80\x80\" and U+A840 \"\xEA\xA1\x80\", for which neither its font, DejaVu Sans, nor the font "
+          "linked to it (IPAPGothic) has a glyph, so they show as empty boxes",
+          kShownWithWarning},
+         0},
+        {L"caption_no_glyph",
+         {"warning: dialog caption: \"Winamp Quindle \xEE\x80\x80\" holds U+E000 \"\xEE\x80\x80\", for which "
+          "neither its font, DejaVu Sans, nor the font linked to it (IPAPGothic) has a glyph, so it shows as an "
+          "empty box",
+          kShownWithWarning},
+         0},
+    });
+}
+
 TEST(Checker, UnreadableFiles) {
     const std::wstring absent = Fixture(L"absent");
     const CheckerRun missing = RunChecker({absent});
@@ -365,11 +409,6 @@ const std::vector<std::string> kUsage = {
     "  --version          the checker's version",
     "Exit code: 0 when no file has an error, 1 when one has, 2 when a file cannot be",
     "read or the command line is wrong."};
-
-std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest) {
-    first.insert(first.end(), rest.begin(), rest.end());
-    return first;
-}
 
 TEST(Checker, CommandLine) {
     const std::wstring clean = Fixture(L"clean");
@@ -458,6 +497,83 @@ TEST(Checker, ModuleLargerThanATranslationIsRefused) {
     bytes.resize(1024 * 1024);
     ASSERT_TRUE(WriteFileBytes(large, bytes));
     EXPECT_EQ(RunChecker({large}).lines.back(), WithFile({kShown}, large)[0]);
+}
+
+// What the platform would read or build beyond what a translation needs:
+// modules made byte by byte, their only fault that one.
+TEST(Checker, WhatThePlatformWouldReadUncheckedIsRefused) {
+    struct Case {
+        const wchar_t* fixture;
+        const char* line;
+    };
+    const Case cases[] = {
+        {L"picture_bitmap_empty_name",
+         "error: dialog control IDC_BANNER: a picture control whose empty title names a resource of the module (one "
+         "named by a name of no characters), which the platform would load unchecked (at offset 0x358), so the "
+         "plug-in shows its own dialog and texts instead"},
+        {L"controls_32000",
+         "error: dialog 1: more than 64 controls, more than a translation needs (at offset 0x2B0), so the plug-in "
+         "shows its own dialog and texts instead"},
+        {L"control_text_too_long",
+         "error: dialog control #1 IDC_STATIC: its text is longer than 256 characters (at offset 0x30C), so the "
+         "plug-in shows its own dialog and texts instead"},
+        {L"dialog_texts_too_long",
+         "error: dialog 1: the texts of its controls are longer than 1024 characters together (at offset 0x2A0), "
+         "so the plug-in shows its own dialog and texts instead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.fixture));
+        const std::wstring module = FixtureModule(L"damaged", c.fixture);
+        const CheckerRun run = RunChecker({module});
+        EXPECT_EQ(run.lines, WithFile({c.line, kRefused}, module));
+        EXPECT_EQ(run.exitCode, 1u);
+    }
+}
+
+// The reader counts every finding, and the checker says those it has no room
+// for in one line: 33 controls of a class of their own, each with a title
+// that is a resource number.
+TEST(Checker, FindingsBeyondItsListAreCounted) {
+    const std::wstring module = Fixture(L"many_findings");
+    const CheckerRun run = RunChecker({module});
+    ASSERT_EQ(run.lines.size(), 64u + 2u);
+    for (size_t i = 0; i < 64; ++i) {
+        // The offset in hex, of each control's class field and title.
+        std::string line = run.lines[i];
+        const size_t at = line.find(" (at offset 0x"), end = line.find(')', at);
+        ASSERT_NE(end, std::string::npos) << line;
+        line.replace(at, end + 1 - at, " (at {offset})");
+        EXPECT_EQ(line, "error: dialog control #" + std::to_string(27 + i / 2) + " IDC_STATIC: " +
+                            (i % 2 == 0 ? "of class \"QUINDLEFOO\", which the plug-in's own dialog does not use"
+                                        : "its title is a resource number") +
+                            " (at {offset}), so the plug-in shows its own dialog and texts instead");
+    }
+    EXPECT_EQ(run.lines[64], "error: file: 2 more faults like these, so the plug-in shows its own dialog and texts instead");
+    EXPECT_EQ(run.lines[65], WithFile({"{file}: refused with 65 errors: the plug-in shows its own dialog and texts"},
+                                      module)[0]);
+    EXPECT_EQ(run.exitCode, 1u);
+}
+
+// A file the checker cannot take through to its end keeps none after it
+// from their check: a string block 2 that the plug-in never reads, whose
+// first count (65,535) runs past the end of the file, between two good ones.
+TEST(Checker, DamagedFileBetweenTwoGoodOnesIsCheckedWithThem) {
+    const std::wstring clean = Fixture(L"clean"), damaged = FixtureModule(L"damaged", L"string_block_2_cut"),
+                       french = ShippedModule(L"fr");
+    const CheckerRun run = RunChecker({clean, damaged, french});
+    // The damaged file is the shipped German one with its block 2 cut.
+    EXPECT_EQ(Findings(run),
+              WithDate(Then(Then(WithFile({kShown}, clean), ShippedHeaderCuts(L"de")),
+                            Then({"warning: string block 2 (entries 16 to 31): cut short: entry 16 reaches past its "
+                                  "end, so nothing reads it (the plug-in reads entries 0 to 6 only)",
+                                  WithFile({"{file}: passed with 6 warnings: the plug-in shows this translation"},
+                                           damaged)[0]},
+                                 Then(ShippedHeaderCuts(L"fr"),
+                                      WithFile({"{file}: passed with 5 warnings: the plug-in shows this translation"},
+                                               french)))),
+                       run));
+    EXPECT_EQ(run.lines.size(), 3 * 4 + 4u + 10u);
+    EXPECT_EQ(run.exitCode, 0u);
 }
 
 // Every file gets its findings and its verdict; the exit code is the worst.

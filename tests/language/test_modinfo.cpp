@@ -127,7 +127,7 @@ TEST(VersionInfo, OwnFileGivesItsFourteenFields) {
     EXPECT_EQ(Wide(info.FileDescription), L"Winamp Quindle Module");
     EXPECT_EQ(Wide(info.FileVersion), L"1.2.0.0");
     EXPECT_EQ(Wide(info.InternalName), L"");
-    EXPECT_EQ(Wide(info.LegalCopyright), L"Written by the Quindle developers, free to use and share");
+    EXPECT_EQ(Wide(info.LegalCopyright), L"Copyright (c) 2026 The Quindle developers");
     EXPECT_EQ(Wide(info.LegalTrademarks), L"");
     EXPECT_EQ(Wide(info.OriginalFileName), L"gen_quindle.dll");
     EXPECT_EQ(Wide(info.ProductName), L"Winamp Quindle Module");

@@ -102,7 +102,10 @@ TEST(ModuleReader, EachFaultIsNamedWithItsPlace) {
         {L"several_languages", {{mfSeveralLanguages, 0, 5}}},
         // Dialog 1: item 0 the dialog itself, then the controls from 1.
         {L"dialog_misaligned", {{mfDialogMisaligned, 0, 0}}},
-        {L"dialog_count_huge", {{mfDialogEndsEarly, 27, 0}}},
+        {L"dialog_count_huge", {{mfDialogTooManyControls, 0, 0}}},
+        {L"controls_32000", {{mfDialogTooManyControls, 0, 0}}},
+        {L"control_text_too_long", {{mfControlTextTooLong, 1, 0xFFFF}}},
+        {L"dialog_texts_too_long", {{mfDialogTextTooLong, 0, 0}}},
         {L"dialog_cut_in_caption", {{mfDialogEndsEarly, 0, 0}}},
         {L"dialog_version", {{mfDialogVersion, 0, 0}}},
         {L"menu", {{mfDialogMenu, 0, 0}}},
@@ -112,11 +115,20 @@ TEST(ModuleReader, EachFaultIsNamedWithItsPlace) {
         {L"foreign_class", {{mfControlClass, 9, 22}}},
         {L"ordinal_title", {{mfControlTitleOrdinal, 1, 11}}},
         {L"picture_title", {{mfControlImageTitle, 1, 11}}},
+        // A picture control whose title makes the platform load a picture.
+        {L"picture_bitmap_empty_name", {{mfControlImageFound, 1, 11}}},
+        {L"picture_bitmap_ordinal", {{mfControlTitleOrdinal, 1, 11}}},
+        {L"picture_icon_empty_name", {{mfControlImageFound, 1, 11}}},
+        {L"picture_metafile_empty_name", {{mfControlImageFound, 1, 11}}},
         {L"creation_data", {{mfControlCreationData, 25, 1}}},
         // String block 1: item the counted string.
         {L"string_outside", {{mfStringOutside, 1, 0}}},
         // Passes: the platform is the one to refuse it.
         {L"platform_refuses", {}},
+        // Pass: at the bounds of what dialog 1 may ask the platform to build,
+        // and a string block that the plug-in does not read.
+        {L"largest_dialog", {}},
+        {L"string_block_2_cut", {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(WideToAnsi(c.fixture));
@@ -143,8 +155,8 @@ TEST(ModuleReader, FindingsPointAtTheFieldAtFault) {
         {L"resources_outside_section",
          nt + kNtOptionalHeader + kOptional32ResourceEntry, 0},
         {L"dialog_cut_in_caption", static_cast<uint32_t>(layout.dialogOffset) + 34, tfCaption},
-        // Item 27 does not exist: the template ends where it would be aligned.
-        {L"dialog_count_huge", static_cast<uint32_t>(layout.dialogOffset + layout.dialogSize), tfItemAlignment},
+        // The count of controls, in an extended template after its styles.
+        {L"dialog_count_huge", static_cast<uint32_t>(layout.dialogOffset) + 16, 0},
         {L"message_box_font", 0, 0},
     };
     for (const TCase& c : cases) {
@@ -176,7 +188,7 @@ TEST(ModuleReader, WithoutRoomTheCountGoesOnAndWithoutAListTheFirstFindingEnds) 
     TModuleFindings none = {nullptr, 0, 0};
     EXPECT_FALSE(CheckLanguageModule(Data(bytes), Size(bytes), &none, nullptr));
     EXPECT_EQ(none.count, 2u);
-    TModuleResources resources = {1, 2, 3, 4};
+    TModuleResources resources = {1, 2, 3, 4, 5, 6, 7};
     EXPECT_FALSE(CheckLanguageModule(Data(bytes), Size(bytes), nullptr, &resources));
     EXPECT_EQ(resources.dialogSize, 0u);
     EXPECT_FALSE(CheckLanguageModule(nullptr, 100, nullptr, nullptr));

@@ -116,6 +116,64 @@ std::string WithTitle(const std::u16string& title) {
     return BuildModule(resources).bytes;
 }
 
+// Where dialog 1 lies in a module that passed, and its count of controls in
+// the extended template that MakeDialog writes.
+uint32_t FindDialog(const std::string& bytes) {
+    TModuleResources resources;
+    CheckLanguageModule(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), nullptr,
+                        &resources);
+    return resources.dialogOffset;
+}
+constexpr uint32_t kDialogCountField = 16;
+
+// Dialog 1 of these controls.
+std::string WithControls(const std::vector<TControl>& controls) {
+    std::vector<TResource> resources = SoundTranslation();
+    resources[0].data = MakeDialog(controls);
+    return BuildModule(resources).bytes;
+}
+
+// `count` statics, the first with a text of `first` units, the others of `each`.
+std::string WithTexts(uint32_t count, uint32_t first, uint32_t each) {
+    std::vector<TControl> controls(count, TControl{0xFFFF, 0x0082, std::u16string(each, u'x')});
+    controls[0].title = std::u16string(first, u'x');
+    return WithControls(controls);
+}
+
+// Dialog 1 a static of `style` with an empty title, and a resource of `type`
+// named by a name of no characters (none for type 0).
+std::string PictureBeside(uint32_t style, uint32_t type) {
+    std::vector<TResource> resources = SoundTranslation();
+    resources[0].data = MakeDialog({{11, 0x0082, u"", style}});
+    if (type) resources.push_back({type, 0, u"", 1033, "data", true});
+    return BuildModule(resources).bytes;
+}
+
+// Type 10 with two names of `languages` languages each: 9 + 2 * languages
+// resource entries in all, none of its 8 directories near the bound alone.
+std::string WithEntries(uint32_t languages) {
+    std::vector<TResource> resources = SoundTranslation();
+    for (uint32_t name = 1; name <= 2; ++name)
+        for (uint32_t language = 1; language <= languages; ++language)
+            resources.push_back({10, name, u"", language, "data"});
+    return BuildModule(resources).bytes;
+}
+
+// A first section of raw data at 0xFFFFF000 whose addresses pass 2^32 and
+// hold the resources' section, which lies at 0xFFFFF800.
+std::string SectionOverTheTopOverResources() {
+    TModuleOptions options;
+    options.emptySectionsBefore = 1;
+    options.resourceAddress = 0xFFFFF800;
+    TBuiltModule built = BuildModule(SoundTranslation(), options);
+    const uint32_t first = built.resourceSectionHeader - kSectionHeaderSize;
+    Put32(built.bytes, first + kSectionAddress, 0xFFFFF000);
+    Put32(built.bytes, first + kSectionRawSize, 0x1200);
+    Put32(built.bytes, first + kSectionRawStart, 0);
+    if (built.bytes.size() < 0x1200) built.bytes.resize(0x1200, '\0');
+    return built.bytes;
+}
+
 struct TLimitCase {
     const char* name;
     std::function<std::string()> make;
@@ -166,6 +224,37 @@ TEST(ReaderLimits, EachLimitPassesOnItsSideAndRefusesOnePast) {
         {"a title that starts with U+FF04", [] { return WithTitle(u"\uFF04"); }, {}},
         {"a title that is resource number 7", [] { return WithTitle(std::u16string{0xFFFF, 7}); },
          {{mfControlTitleOrdinal, 1, 1}}},
+        // The bound on entries holds for the tree, not for each directory.
+        {"1024 resource entries in all", [] { return WithEntries(507); }, {}},
+        {"1025 resource entries in all", [] { return WithEntries(508); }, {{mfTooManyResources, 3, 2}}},
+        // Sums of an address and a size are taken past 2^32.
+        {"a section past 2^32 over the resources' section", SectionOverTheTopOverResources,
+         {{mfSectionsOverlap, 2, 0}}},
+        // What dialog 1 asks the platform to build.
+        {"a count of one control more than the template holds",
+         [] {
+             std::string bytes = WithTexts(1, 0, 0);
+             Put16(bytes, FindDialog(bytes) + kDialogCountField, 2);
+             return bytes;
+         },
+         {{mfDialogEndsEarly, 2, 0}}},
+        {"64 controls", [] { return WithTexts(64, 0, 0); }, {}},
+        {"65 controls", [] { return WithTexts(65, 0, 0); }, {{mfDialogTooManyControls, 0, 0}}},
+        {"a text of 256 units", [] { return WithTexts(1, 256, 0); }, {}},
+        {"a text of 257 units", [] { return WithTexts(1, 257, 0); }, {{mfControlTextTooLong, 1, 0xFFFF}}},
+        {"texts of 1024 units together", [] { return WithTexts(8, 128, 128); }, {}},
+        {"texts of 1025 units together", [] { return WithTexts(8, 129, 128); }, {{mfDialogTextTooLong, 0, 0}}},
+        // An empty title names the resource named by a name of no characters.
+        {"a bitmap static with an empty title", [] { return PictureBeside(kStaticBitmap, 0); }, {}},
+        {"a bitmap static beside a bitmap of an empty name", [] { return PictureBeside(kStaticBitmap, 2); },
+         {{mfControlImageFound, 1, 11}}},
+        {"an icon static beside an icon group of an empty name", [] { return PictureBeside(kStaticIcon, 14); },
+         {{mfControlImageFound, 1, 11}}},
+        {"an icon static beside a cursor group of an empty name", [] { return PictureBeside(kStaticIcon, 12); },
+         {{mfControlImageFound, 1, 11}}},
+        {"a metafile static beside data of an empty name", [] { return PictureBeside(kStaticEnhancedMetafile, 10); },
+         {{mfControlImageFound, 1, 11}}},
+        {"a text static beside a bitmap of an empty name", [] { return PictureBeside(0, 2); }, {}},
     };
     for (const TLimitCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -234,6 +234,8 @@ class StringsFiles(Folder):
             ("pt_BR.po", "pt_BR", "LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN"),
             ("pt.po", "pt", "LANG_PORTUGUESE, SUBLANG_PORTUGUESE"),
             ("sr@latin.po", "sr@latin", "LANG_SERBIAN, SUBLANG_SERBIAN_LATIN"),
+            # A region and a variant both: the variant names the script.
+            ("sr@latin.po", "sr_RS@latin", "LANG_SERBIAN, SUBLANG_SERBIAN_LATIN"),
             ("sr.po", "sr", "LANG_SERBIAN, SUBLANG_SERBIAN_CYRILLIC"),
             ("es.po", "es", "LANG_SPANISH, SUBLANG_SPANISH_MODERN"),
             ("cy.po", "cy", "0x52, 0x01"),

@@ -49,6 +49,9 @@ for text in README.txt LICENSE.txt; do
   expect "lines of $text without CR" 0 "$(grep -c $'[^\r]$\|^$' "$unpacked/$text")"
 done
 expect "license" "MIT License"$'\r' "$(head -1 "$unpacked/LICENSE.txt")"
+# The notice of the DLL's version resource (LegalCopyright), which the
+# installer's carries too, is the license's own copyright line.
+expect "copyright notice" "$(sed -n 's/\r$//; /^Copyright /p' "$unpacked/LICENSE.txt")" "$release_copyright"
 # The README's list of languages, one a line ("  de     German").
 expect "languages in the README" "$tracked" \
   "$(sed -n 's/^  \([a-z][A-Za-z_@]*\)\( .*\)\{0,1\}\r$/\1/p' "$unpacked/README.txt" | sort)"

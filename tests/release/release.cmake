@@ -15,6 +15,21 @@ add_test(NAME Release.Signing
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/signing.sh ${QUINDLE_RELEASE_DESCRIPTION} ${release_prefix}
           $<TARGET_FILE:session_holder> $<TARGET_FILE:quindle_player>
           ${CMAKE_BINARY_DIR}/release-tests/signing)
+# The installer's pages in German: the case of their texts once more, with
+# the user's language German. Wine takes it from the locale, built here so
+# that the machine needs none installed (tools/winerun finds it).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/locale/de_DE.UTF-8/LC_CTYPE
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/locale
+  COMMAND localedef -i de_DE -f UTF-8 ${CMAKE_BINARY_DIR}/locale/de_DE.UTF-8 || true
+  VERBATIM)
+add_custom_target(quindle_german_locale ALL DEPENDS ${CMAKE_BINARY_DIR}/locale/de_DE.UTF-8/LC_CTYPE)
+add_dependencies(test_installer quindle_german_locale)
+add_test(NAME Release.InstallerGerman
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_in_prefix.sh ${release_prefix}
+          $<TARGET_FILE:session_holder> $<TARGET_FILE:test_installer>
+          --gtest_filter=Installer.FolderPageAndRefusalsSpeakOfThePlayersFolder)
+set_tests_properties(Release.InstallerGerman PROPERTIES RESOURCE_LOCK release_prefix TIMEOUT 120
+  ENVIRONMENT "QUINDLE_RELEASE_DIR=${QUINDLE_RELEASE_DIR};LC_ALL=de_DE.UTF-8")
 set_tests_properties(Release.Installer Release.Signing PROPERTIES
   RESOURCE_LOCK release_prefix TIMEOUT 120 ENVIRONMENT QUINDLE_RELEASE_DIR=${QUINDLE_RELEASE_DIR})
 # The first run makes the prefix (15 s and more): it starts early, beside the

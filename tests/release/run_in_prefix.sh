@@ -12,5 +12,8 @@ wine_prefix_prepare null >/dev/null
 wine_session_begin "$holder"
 "$root/tools/gtestrun" "$@"
 status=$?
+# The installer's tests make folders unwritable (chattr +i) for a moment and
+# undo it themselves; after a crash this does, or the folders could never go.
+chattr -R -i "$WINEPREFIX"/drive_c/users/*/Temp/quindle-* 2>/dev/null
 wine_session_end
 exit "$status"

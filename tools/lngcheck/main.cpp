@@ -104,19 +104,71 @@ std::wstring PluginBeside() {
     return path + L"gen_quindle.dll";
 }
 
-// The plug-in's reader stands before every read of a module; should reading
-// one still fault, that file is reported, not the checker's crash, and the
-// checker ends.
+// The plug-in's reader stands before every read of a module, and the checker
+// reads nothing of it that the reader did not check. Should reading one still
+// fault, that file is reported, and a fresh run of this program checks the
+// files after it: one damaged file never keeps the others from their check.
 std::vector<std::wstring> files;
 size_t currentFile = 0;
+std::wstring givenPlugin;  // --plugin's file, when one is given
+int exitCode = 0;
+
+// An argument as the platform's command-line parser splits it off again:
+// quoted, each quote after a backslash, and the backslashes before a quote
+// or the closing quote doubled. A file name then reaches the run as it is.
+std::wstring QuotedArgument(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+// The files after the current one, checked by a run of this program with the
+// same options; its exit code (a run that ends otherwise counts as an error).
+int CheckTheRest() {
+    if (currentFile + 1 >= files.size()) return 0;
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = QuotedArgument(std::wstring(self, length < MAX_PATH ? length : 0));
+    if (!givenPlugin.empty()) command += L" --plugin " + QuotedArgument(givenPlugin);
+    command += L" --";
+    for (size_t i = currentFile + 1; i < files.size(); ++i) command += L" " + QuotedArgument(files[i]);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process = {};
+    if (length == 0 || length >= MAX_PATH ||
+        !CreateProcessW(self, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        for (size_t i = currentFile + 1; i < files.size(); ++i) Print(files[i] + L": not checked");
+        return 2;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code <= 2 ? static_cast<int>(code) : 1;
+}
 
 LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) noexcept {
     wchar_t code[16];
     swprintf(code, 16, L"0x%08lX", fault->ExceptionRecord->ExceptionCode);
     Print(std::wstring(L"error: file: reading it faulted (exception ") + code + L"), so it is damaged");
     Print(files[currentFile] + L": damaged: not checked to the end");
-    for (size_t i = currentFile + 1; i < files.size(); ++i) Print(files[i] + L": not checked");
-    TerminateProcess(GetCurrentProcess(), 1);
+    const int rest = CheckTheRest();
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(std::max(std::max(exitCode, 1), rest)));
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -142,6 +194,7 @@ int wmain(int argc, wchar_t** argv) {
         } else if (argument == L"--plugin") {
             if (++i == argc) return UsageError(L"--plugin needs the plug-in's file");
             pluginFile = argv[i];
+            givenPlugin = pluginFile;
             pluginGiven = true;
         } else {
             return UsageError(L"unknown option " + argument);
@@ -155,7 +208,6 @@ int wmain(int argc, wchar_t** argv) {
                                         : L"the last-write time of " + pluginFile;
 
     SetUnhandledExceptionFilter(ReportFault);
-    int exitCode = 0;
     for (currentFile = 0; currentFile < files.size(); ++currentFile) {
         const std::wstring& file = files[currentFile];
         const ModuleReport report = CheckModuleFile(file, pluginFile);

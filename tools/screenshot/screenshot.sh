@@ -2,10 +2,12 @@
 # Renders the open preferences dialog and the installer's folder page under
 # Xvfb with Wine's X11 display driver, and saves them as preferences.png and
 # installer.png in docs/ (or DIR); with --lang CODE, the dialog with the
-# translation lang/CODE.po (or lang/CODE.rc) as preferences-CODE.png. With
-# --dpi N the screen has N dots per inch (96 without), and is as much larger
-# than 800 x 600 as the pictures need; the names then end in -Ndpi.
-#   tools/screenshot/screenshot.sh [--lang CODE] [--dpi N] [DIR]
+# translation lang/CODE.po (or lang/CODE.rc) as preferences-CODE.png; with
+# --lang FOLDER/gen_quindle.lng, with that module (a test's fixture, say), as
+# preferences-FOLDER.png. With --dpi N the screen has N dots per inch (96
+# without), and is as much larger than 800 x 600 as the pictures need; the
+# names then end in -Ndpi.
+#   tools/screenshot/screenshot.sh [--lang CODE|FILE.lng] [--dpi N] [DIR]
 # Needs a build (./build.sh build) and Xvfb, xdotool and ImageMagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,7 +17,7 @@ dpi=96
 while [ $# -gt 0 ]; do
   case "$1" in
     --lang)
-      code=${2:?"screenshot: --lang needs a language code (lang/CODE.po or lang/CODE.rc)"}
+      code=${2:?"screenshot: --lang needs a language code (lang/CODE.po or lang/CODE.rc) or a module FILE.lng"}
       shift 2 ;;
     --dpi)
       dpi=${2:-}
@@ -31,6 +33,10 @@ suffix=
 show_args=(30)
 if [ -n "$code" ]; then
   module=$root/build/cross/lang/$code/gen_quindle.lng
+  if [[ $code == *.lng ]]; then
+    module=$(realpath -e -- "$code") || { echo "screenshot: no module $code" >&2; exit 1; }
+    code=$(basename "$(dirname "$module")")
+  fi
   [ -f "$module" ] ||
     { echo "screenshot: no translation $code (lang/$code.po or lang/$code.rc, built by ./build.sh build)" >&2; exit 1; }
   # The player reports the module's folder as its language directory.

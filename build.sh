@@ -22,10 +22,12 @@ Builds gen_quindle.dll and runs it under Wine.
   ./build.sh soak [ARGS] build, then run the soak (a few minutes): ARGS go to tools/soak, e.g.
                          --starts 0 --dialogs 0 --cycles 0 --mutants-seed 7 --mutants 100000
                          for a longer campaign of damaged translations only (CI: seed 1, 3000)
-  ./build.sh build       build only (dist/gen_quindle.dll)
+  ./build.sh build       build the DLL alone (dist/gen_quindle.dll), with nothing but the
+                         cross compiler and CMake
   ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng)
-  ./build.sh pot         make lang/gen_quindle.pot anew from lang/gen_quindle.rc.in
-                         and merge it into every strings file lang/<code>.po
+  ./build.sh pot         make lang/gen_quindle.pot anew from the translations' layout
+                         (res/gen_quindle.rc with lang/layout.changes) and merge it into
+                         every strings file lang/<code>.po
   ./build.sh lngcheck FILE.lng...
                          build, then check language modules as the plug-in will take them,
                          dated by dist/gen_quindle.dll unless --plugin names another
@@ -42,26 +44,34 @@ Builds gen_quindle.dll and runs it under Wine.
                          QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD name a PKCS#12 file and
                          its password
   ./build.sh --help      this text
-Each command installs what is missing first (Debian: cross compiler, cmake, Wine, Xvfb,
-NSIS, zip, Python, gettext and the Wine prefix's fonts, DejaVu Sans and IPAPGothic for
-Japanese; xdotool for the real key-press test, osslsigncode, openssl
-and unzip for the release's tests and signing, clang, LLVM and the i386 C and C++ libraries
-for the native tests and the fuzzers, ImageMagick and Wine's fonts for the screenshots).
+Each command installs what is missing first (Debian: the cross compiler and cmake, and for
+every command but build Wine, Xvfb, NSIS, zip, Python, gettext and the Wine prefix's fonts,
+DejaVu Sans and IPAPGothic for Japanese; xdotool for the real key-press test, osslsigncode,
+openssl and unzip for the release's tests and signing, clang, LLVM and the i386 C and C++
+libraries for the native tests and the fuzzers, ImageMagick and Wine's fonts for the
+screenshots).
 EOF
 }
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# The DLL needs the cross compiler and CMake; everything else needs the rest.
 ensure_tools() {
-  local packages=(g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth nsis zip
-                  python3 gettext fonts-dejavu-core fonts-ipafont-gothic "$@")
+  ensure_packages g++-mingw-w64-i686-posix cmake wine wine32:i386 xvfb googletest xauth nsis zip python3 gettext \
+                  fonts-dejavu-core fonts-ipafont-gothic "$@"
+}
+
+ensure_packages() {
+  local packages=("$@")
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+  if [[ " ${missing[*]}" == *:i386* ]]; then
+    dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+  fi
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
@@ -108,17 +118,21 @@ report_reruns() {
 configure() {
   local toolchain=()
   [ -f "$build_dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
-  cmake -S . -B "$build_dir" "${toolchain[@]}" \
+  # The lanes are the tests', which a build without Python leaves out.
+  cmake -S . -B "$build_dir" "${toolchain[@]}" --no-warn-unused-cli \
         -DCMAKE_BUILD_TYPE=Release -DQUINDLE_WINE_LANES="$wine_lanes" >/dev/null
 }
 
+# Everything, or with `dll` the DLL alone.
 build() {
   configure
-  cmake --build "$build_dir" -j "$(nproc)" -- --no-print-directory >/dev/null
+  local target=()
+  [ "${1:-}" = dll ] && target=(--target gen_quindle)
+  cmake --build "$build_dir" -j "$(nproc)" "${target[@]}" -- --no-print-directory >/dev/null
   mkdir -p dist
   # A release in dist/ keeps its DLL (and that DLL's time) while the build's is the same.
   cmp -s "$build_dir/bin/gen_quindle.dll" dist/gen_quindle.dll || cp "$build_dir/bin/gen_quindle.dll" dist/
-  cp "$build_dir/bin/lngcheck.exe" dist/
+  [ "${1:-}" = dll ] || cp "$build_dir/bin/lngcheck.exe" dist/
   echo "Built dist/gen_quindle.dll ($(stat -c %s dist/gen_quindle.dll) bytes)"
 }
 
@@ -158,10 +172,10 @@ build_translations() {
   echo "Built the translations in dist/lang: $(ls dist/lang | tr '\n' ' ')"
 }
 
-# The strings template anew from the layout template, and merged into every
-# strings file: a new text shows up there as untranslated.
+# The strings template anew from the translations' layout, and merged into
+# every strings file: a new text shows up there as untranslated.
 make_pot() {
-  python3 tools/translations/translation.py pot lang/gen_quindle.rc.in lang/gen_quindle.pot
+  python3 tools/translations/translation.py pot res/gen_quindle.rc lang/layout.changes lang/gen_quindle.pot
   local po
   for po in lang/*.po; do
     [ -f "$po" ] || continue
@@ -198,7 +212,7 @@ make_release() {
 
 cmd=${1:-}
 case "$cmd" in
-  build) ensure_tools; ensure_prefix; build ;;
+  build) ensure_packages g++-mingw-w64-i686-posix cmake; build dll ;;
   lang)  ensure_tools; ensure_prefix; build; build_translations ;;
   pot)   ensure_tools; make_pot ;;
   demo)  ensure_tools; ensure_prefix; build; begin_session

@@ -14,6 +14,10 @@
 #   a resource script compiled as a resource-only module; with EDIT, a copy of
 #   the script with each `from` (which must be there) replaced by its `to`.
 #   DEPENDS: the files the script includes.
+# quindle_fixture(set name LAYOUT changes... [CHANGE line]...)
+#   the plug-in's own layout (res/gen_quindle.rc) with each list of changes in
+#   turn, then each CHANGE line (tools/translations/layout.py), as a script
+#   (quindle_layout_script) compiled as a resource-only module.
 # quindle_fixture(set name TRANSLATION file.po|file.rc)
 #   a translation built as lang/ builds its own (cmake/translation.cmake),
 #   its language code the name.
@@ -27,8 +31,27 @@
 #   those (and refuses a name it does not make).
 set(QUINDLE_FIXTURE_ROOT ${CMAKE_BINARY_DIR}/bin/fixtures)
 
+# quindle_layout_script(variable set name changes... [CHANGE line]...): the
+# script of the plug-in's own layout with the changes, written at configure
+# time (as the translations' scripts are) into the build tree; `variable`
+# gets its path. A change that no longer fits the layout stops the
+# configuration, naming its line.
+function(quindle_layout_script variable set name)
+  cmake_parse_arguments(L "" "" "CHANGE" ${ARGN})
+  quindle_sources(changes ${L_UNPARSED_ARGUMENTS})
+  set(lines)
+  foreach(line IN LISTS L_CHANGE)
+    list(APPEND lines --change "${line}")
+  endforeach()
+  set(script ${CMAKE_BINARY_DIR}/fixture_scripts/${set}/${name}.rc)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fixture_scripts/${set})
+  quindle_translation_tool(layout ${QUINDLE_LAYOUT} ${changes} ${script} ${lines})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changes})
+  set(${variable} ${script} PARENT_SCOPE)
+endfunction()
+
 function(quindle_fixture set)
-  set(kinds SCRIPT TRANSLATION COPY CODE MADE_BY)
+  set(kinds SCRIPT LAYOUT TRANSLATION COPY CODE MADE_BY)
   set(names)
   set(rest ${ARGN})
   while(rest)
@@ -75,6 +98,9 @@ function(quindle_fixture set)
       quindle_sources(included ${F_DEPENDS})
       set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${included}")
     endif()
+  elseif(kind STREQUAL "LAYOUT")
+    quindle_layout_script(script ${set} ${name} ${rest})
+    quindle_resource_module(${target} ${folder}/${name} ${script})
   elseif(kind STREQUAL "TRANSLATION")
     quindle_sources(source ${rest})
     quindle_translation(${target} ${name} ${source} ${folder}/${name})

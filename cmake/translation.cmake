@@ -4,18 +4,18 @@
 #
 # A strings file becomes a script at configure time (./build.sh configures
 # before every build): tools/translations/translation.py checks it with
-# gettext, merges it into the template's strings and writes the template with
-# its texts into `directory`/<code>.rc, which nobody edits. Either script then
+# gettext, merges it into the template's strings and writes the translations'
+# layout (the plug-in's own, res/gen_quindle.rc, with lang/layout.changes)
+# with its texts into `directory`/<code>.rc, which nobody edits. Either script then
 # compiles the same way, through the same checks: UTF-8 with its code-page
 # line, and a line of likely causes when the resource compiler fails.
-find_program(QUINDLE_PYTHON python3)
-find_program(QUINDLE_MSGFMT msgfmt)
-find_program(QUINDLE_MSGMERGE msgmerge)
-if(NOT QUINDLE_PYTHON OR NOT QUINDLE_MSGFMT OR NOT QUINDLE_MSGMERGE)
-  message(FATAL_ERROR "The translations need python3 and gettext (Debian: python3, gettext); ./build.sh installs them")
-endif()
+# QUINDLE_PYTHON, QUINDLE_MSGFMT and QUINDLE_MSGMERGE are found by the
+# top-level CMakeLists.txt, which leaves the translations out without them.
 set(QUINDLE_TRANSLATION_TOOL ${PROJECT_SOURCE_DIR}/tools/translations/translation.py)
-set(QUINDLE_TRANSLATION_TEMPLATE ${PROJECT_SOURCE_DIR}/lang/gen_quindle.rc.in)
+# The one layout, the plug-in's own dialog and string entries, and where the
+# translations' differs from it.
+set(QUINDLE_LAYOUT ${PROJECT_SOURCE_DIR}/res/gen_quindle.rc)
+set(QUINDLE_TRANSLATION_CHANGES ${PROJECT_SOURCE_DIR}/lang/layout.changes)
 # The strings of the template as it stands, for the merge.
 set(QUINDLE_TRANSLATION_POT ${CMAKE_BINARY_DIR}/lang/gen_quindle.pot)
 
@@ -34,15 +34,16 @@ function(quindle_translation_tool)
 endfunction()
 
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/lang)
-quindle_translation_tool(pot ${QUINDLE_TRANSLATION_TEMPLATE} ${QUINDLE_TRANSLATION_POT})
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${QUINDLE_TRANSLATION_TEMPLATE} ${QUINDLE_TRANSLATION_TOOL})
+quindle_translation_tool(pot ${QUINDLE_LAYOUT} ${QUINDLE_TRANSLATION_CHANGES} ${QUINDLE_TRANSLATION_POT})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUINDLE_LAYOUT} ${QUINDLE_TRANSLATION_CHANGES}
+  ${QUINDLE_TRANSLATION_TOOL} ${PROJECT_SOURCE_DIR}/tools/translations/layout.py)
 
 function(quindle_translation target code source directory)
   file(MAKE_DIRECTORY ${directory})
   if(source MATCHES "\\.po$")
     set(script ${directory}/${code}.rc)
-    quindle_translation_tool(script ${QUINDLE_TRANSLATION_TEMPLATE} ${QUINDLE_TRANSLATION_POT} ${source} ${script})
+    quindle_translation_tool(script ${QUINDLE_LAYOUT} ${QUINDLE_TRANSLATION_CHANGES} ${QUINDLE_TRANSLATION_POT}
+      ${source} ${script})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   else()
     set(script ${source})

@@ -1,5 +1,7 @@
 #include "player_folder.h"
 
+#include "controls.h"
+
 const char kNoSettingsFile[] = "<absent>";
 
 PlayerFolder::PlayerFolder(bool withPlugins) {
@@ -26,10 +28,19 @@ std::string ConfigSection(const std::vector<std::string>& keys) {
     return text;
 }
 
-std::string ConfigText(int enable, int hotKey, int enableTimer, int timerValue, int playType, int playPos,
-                       int playSec) {
-    const auto key = [](const char* name, int value) { return std::string(name) + "=" + std::to_string(value); };
-    return ConfigSection({key("EnableQuindle", enable), key("HotKey", hotKey), key("EnableTimer", enableTimer),
-                          key("TimerValue", timerValue), key("PlayType", playType), key("PlayPos", playPos),
-                          key("PlaySec", playSec)});
+std::string ConfigText(std::initializer_list<SettingValue> values) {
+    std::vector<std::string> keys;
+    for (const TSettingKey& key : kSettingKeys) {
+        const std::string name = WideToAnsi(key.name);
+        int value = 0;
+        for (const SettingValue& given : values)
+            if (name == given.key) value = given.value;
+        keys.push_back(name + "=" + std::to_string(value));
+    }
+    for (const SettingValue& given : values) {
+        bool known = false;
+        for (const TSettingKey& key : kSettingKeys) known = known || WideToAnsi(key.name) == given.key;
+        if (!known) keys.push_back(std::string(given.key) + "=" + std::to_string(given.value) + " (no such key)");
+    }
+    return ConfigSection(keys);
 }

@@ -3,6 +3,7 @@
 // <folder>\Plugins\gen_quindle.ini. Tests and tools write the file as a user
 // would have left it and read back what the plug-in wrote.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ private:
 
 // A file whose one section holds `keys`, "Name=value" lines in this order.
 std::string ConfigSection(const std::vector<std::string>& keys);
-// The section with the seven keys, as the platform writes them into a new file.
-std::string ConfigText(int enable, int hotKey, int enableTimer, int timerValue, int playType, int playPos,
-                       int playSec);
+// A setting by its key in the settings file, and its value.
+struct SettingValue {
+    const char* key;
+    int value;
+};
+// The section with every key of the settings file in its order
+// (src/controls.h), as the platform writes them into a new file: each with
+// its value in `values`, or 0. A key the file does not have comes last, so
+// that a comparison shows it.
+std::string ConfigText(std::initializer_list<SettingValue> values);

@@ -47,3 +47,15 @@
 #define IDC_SECOND_EDIT         45
 #define IDC_SECOND_SPIN         46
 #define IDC_FROM_RANDOM         47
+
+// The controls of IDD_PREFERENCES that the code never reaches, named apart for
+// the layout that the translations and the tests read (res/gen_quindle.rc):
+// all IDC_STATIC.
+#define IDC_UPPER_LINE          IDC_STATIC  // the etched line under the banner
+#define IDC_ENABLE_BOX          IDC_STATIC  // the group boxes, from the top
+#define IDC_HOTKEY_LABEL        IDC_STATIC
+#define IDC_TIMER_BOX           IDC_STATIC
+#define IDC_SECONDS_LABEL       IDC_STATIC
+#define IDC_START_BOX           IDC_STATIC
+#define IDC_START_LABEL         IDC_STATIC
+#define IDC_LOWER_LINE          IDC_STATIC  // the etched line above OK and Cancel

@@ -1,9 +1,9 @@
 #include "modinfo.h"
 
 #include "module_reader.h"
-#include "plugin.h"
 #include "resource.h"
 #include "scoped.h"
+#include "state.h"
 
 namespace {
 
@@ -194,8 +194,6 @@ TText LoadModuleString(HMODULE strings, UINT id) noexcept {
     return SameDirectives(entry, own) ? entry : own;
 }
 
-TText LoadModuleString(UINT id) noexcept { return LoadModuleString(State.StringModule, id); }
-
 // --- Version information -----------------------------------------------------
 
 namespace {
@@ -273,12 +271,13 @@ void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept {
         info.*key.field = CopyVersionText(version, QueryVersionString(version, key.name));
 }
 
-TText TitleLineText(HMODULE strings, const TStringFileInfoW& info) noexcept {
-    return FormatText(LoadModuleString(strings, IDS_TITLE_VERSION), {info.ProductName, info.FileVersion});
-}
-
-TText MakerLineText(HMODULE strings, const TStringFileInfoW& info) noexcept {
-    return FormatText(LoadModuleString(strings, IDS_MAKER_LINE), {info.CompanyName});
+void HeaderLinesText(const TText& fileName, HMODULE strings, TText (&lines)[3]) noexcept {
+    TStringFileInfoW info;
+    ReadVersionInfo(fileName, info);
+    FileBuildDateText(fileName, strings, lines[IDS_BUILD_DATE]);
+    lines[IDS_TITLE_VERSION] =
+        FormatText(LoadModuleString(strings, IDS_TITLE_VERSION), {info.ProductName, info.FileVersion});
+    lines[IDS_MAKER_LINE] = FormatText(LoadModuleString(strings, IDS_MAKER_LINE), {info.CompanyName});
 }
 
 // --- Build date ----------------------------------------------------------------

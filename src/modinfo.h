@@ -43,17 +43,17 @@ void UseOwnResources() noexcept;
 // from those of our own entry gives our own entry instead; a missing or empty
 // one gives the empty text.
 TText LoadModuleString(HMODULE strings, UINT id) noexcept;
-// The same from StringModule.
-TText LoadModuleString(UINT id) noexcept;
 // The same directives (%% aside) in the same order and of the same kinds,
 // text or value; a directive the formatter does not document never matches.
 bool SameDirectives(const TText& format, const TText& reference) noexcept;
 
 void ReadVersionInfo(const TText& fileName, TStringFileInfoW& info) noexcept;
-// The title and maker lines of the dialog's header: entries 0 and 1 of
-// `strings` (see LoadModuleString) filled from the version strings.
-TText TitleLineText(HMODULE strings, const TStringFileInfoW& info) noexcept;
-TText MakerLineText(HMODULE strings, const TStringFileInfoW& info) noexcept;
+// The dialog's three header lines, by their string entries (IDS_TITLE_VERSION,
+// IDS_MAKER_LINE, IDS_BUILD_DATE), as the dialog and the translators' checker
+// fill them: the title and maker lines from the version strings of
+// `fileName`, the build-date line from its last-write time, each formatted by
+// the entry of `strings` (see LoadModuleString).
+void HeaderLinesText(const TText& fileName, HMODULE strings, TText (&lines)[3]) noexcept;
 // The build-date line of the file, formatted by entry 2 of `strings`.
 void FileBuildDateText(const TText& fileName, HMODULE strings, TText& text) noexcept;
 // The same for a last-write time (UTC); the translators' checker dates a

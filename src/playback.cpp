@@ -3,9 +3,9 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
-#include "plugin.h"
 #include "scoped.h"
 #include "settings.h"
+#include "state.h"
 
 namespace {
 

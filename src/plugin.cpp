@@ -5,12 +5,8 @@
 #include "modinfo.h"
 #include "playback.h"
 #include "prefs.h"
+#include "resource.h"
 #include "settings.h"
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
-TGeneralPurposePlugin Plugin;
-TPluginState State;
 
 namespace {
 
@@ -33,8 +29,6 @@ void InitCommonControlSet() noexcept {
 }
 
 }  // namespace
-
-HINSTANCE OwnModule() noexcept { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 extern "C" __declspec(dllexport) TGeneralPurposePlugin* winampGetGeneralPurposePlugin() noexcept {
     Plugin = TGeneralPurposePlugin{};
@@ -72,14 +66,14 @@ HWND DialogOwner() noexcept {
 
 void PluginConfig() noexcept {
     const HWND owner = DialogOwner();
-    if (DialogBoxParamW(State.StringModule, MAKEINTRESOURCEW(1), owner, PrefsDlgProc, 0) != -1 ||
+    if (DialogBoxParamW(State.StringModule, MAKEINTRESOURCEW(IDD_PREFERENCES), owner, PrefsDlgProc, 0) != -1 ||
         !State.OwnsStringModule)
         return;
     // The platform could not build the translated dialog, though it passed
     // every check (a window style it refuses, say): the translation is given
     // up, and ours opens with our own texts.
     UseOwnResources();
-    DialogBoxParamW(State.StringModule, MAKEINTRESOURCEW(1), owner, PrefsDlgProc, 0);
+    DialogBoxParamW(State.StringModule, MAKEINTRESOURCEW(IDD_PREFERENCES), owner, PrefsDlgProc, 0);
 }
 
 void PluginQuit() noexcept {

@@ -3,13 +3,14 @@
 #include <commctrl.h>
 #include <cstdint>
 
+#include "controls.h"
 #include "input_controls.h"
 #include "modinfo.h"
 #include "playback.h"
-#include "plugin.h"
 #include "resource.h"
 #include "scoped.h"
 #include "settings.h"
+#include "state.h"
 #include "text.h"
 
 namespace {
@@ -76,15 +77,11 @@ void ShowHeaderLines(HWND dialog, HMODULE strings) noexcept {
     wchar_t buffer[kModuleFileNameChars];
     const DWORD length = GetModuleFileNameW(OwnModule(), buffer, kModuleFileNameChars);
     const TText fileName(buffer, length < kModuleFileNameChars ? static_cast<int>(length) : 0);
-
-    TStringFileInfoW info;
-    ReadVersionInfo(fileName, info);
-
-    TText buildDate;
-    FileBuildDateText(fileName, strings, buildDate);
-    SetItemText(dialog, IDC_BUILD_DATE, buildDate);
-    SetItemText(dialog, IDC_TITLE, TitleLineText(strings, info));
-    SetItemText(dialog, IDC_MAKER, MakerLineText(strings, info));
+    TText lines[3];
+    HeaderLinesText(fileName, strings, lines);
+    SetItemText(dialog, IDC_BUILD_DATE, lines[IDS_BUILD_DATE]);
+    SetItemText(dialog, IDC_TITLE, lines[IDS_TITLE_VERSION]);
+    SetItemText(dialog, IDC_MAKER, lines[IDS_MAKER_LINE]);
 }
 
 // The header lines 7 pt (title bold), the enable box 8 pt bold, otherwise
@@ -107,49 +104,105 @@ void GiveFonts(HWND dialog, int pixelsPerInch) noexcept {
     GiveFont(dialog, font, kEnableFontProp, {IDC_ENABLE});
 }
 
-void SetLimits(HWND dialog) noexcept {
-    SendItem(dialog, IDC_TIMER_EDIT, EM_LIMITTEXT, kEditDigits, 0);
-    SendItem(dialog, IDC_SECOND_EDIT, EM_LIMITTEXT, kEditDigits, 0);
-    SendItem(dialog, IDC_TIMER_SPIN, UDM_SETRANGE32, 0, kNumberMax);
-    SendItem(dialog, IDC_SECOND_SPIN, UDM_SETRANGE32, 0, kNumberMax);
-    // The range three times over, as the dialog has always set it; each call redraws.
-    SendItem(dialog, IDC_POSITION_TRACK, TBM_SETRANGE, TRUE, MAKELONG(0, kPercentMax));
-    SendItem(dialog, IDC_POSITION_TRACK, TBM_SETRANGEMIN, TRUE, 0);
-    SendItem(dialog, IDC_POSITION_TRACK, TBM_SETRANGEMAX, TRUE, kPercentMax);
+// The controls the procedure sets up, shows the settings in and takes them
+// back from, as it works them.
+struct TWorkedControl {
+    int id;
+    TControlRole role;
+    int32_t TPluginSettings::*setting;
+    int32_t choice;
+};
+
+constexpr bool IsWorked(const TControlRow& row) { return row.setting || row.role == crNumberEdit; }
+constexpr TWorkedControl WorkedOf(const TControlRow& row) {
+    return {static_cast<int>(row.id), row.role, row.setting, row.choice};
 }
 
-int PlayTypeButton(int32_t playType) noexcept {
-    switch (playType) {
-    case ptFromPosition: return IDC_FROM_POSITION;
-    case ptFromSecond: return IDC_FROM_SECOND;
-    case ptFromRandom: return IDC_FROM_RANDOM;
-    default: return 0;
+constexpr auto kWorked = SelectRows<TWorkedControl, CountRows(IsWorked)>(IsWorked, WorkedOf);
+
+// The dialog has always shown the check boxes first and taken the hot key
+// back first: by role, and in the table's order within each role.
+constexpr TControlRole kLimitOrder[] = {crNumberEdit, crUpDown, crTrackBar};
+constexpr TControlRole kShowOrder[] = {crCheckBox, crStartRule, crHotKey, crUpDown, crTrackBar};
+constexpr TControlRole kApplyOrder[] = {crHotKey, crUpDown, crTrackBar, crCheckBox, crStartRule};
+
+void SetLimit(HWND dialog, const TWorkedControl& control) noexcept {
+    switch (control.role) {
+    case crNumberEdit:
+        SendItem(dialog, control.id, EM_LIMITTEXT, kEditDigits, 0);
+        break;
+    case crUpDown:
+        SendItem(dialog, control.id, UDM_SETRANGE32, 0, kNumberMax);
+        break;
+    case crTrackBar:
+        // The range three times over, as the dialog has always set it; each call redraws.
+        SendItem(dialog, control.id, TBM_SETRANGE, TRUE, MAKELONG(0, kPercentMax));
+        SendItem(dialog, control.id, TBM_SETRANGEMIN, TRUE, 0);
+        SendItem(dialog, control.id, TBM_SETRANGEMAX, TRUE, kPercentMax);
+        break;
+    default:
+        break;
     }
 }
 
-void ShowSettings(HWND dialog) noexcept {
-    SendItem(dialog, IDC_ENABLE, BM_SETCHECK, CheckStateOf(Settings.EnableQuindle), 0);
-    SendItem(dialog, IDC_TIMER_ENABLE, BM_SETCHECK, CheckStateOf(Settings.EnableTimer), 0);
-    if (const int button = PlayTypeButton(Settings.PlayType)) SendItem(dialog, button, BM_SETCHECK, BST_CHECKED, 0);
-    SendItem(dialog, IDC_HOTKEY, HKM_SETHOTKEY, static_cast<WPARAM>(Settings.HotKey), 0);
-    // Only the low 16 bits reach the up-downs.
-    SendItem(dialog, IDC_TIMER_SPIN, UDM_SETPOS32, 0, static_cast<uint16_t>(Settings.TimerValue));
-    SendItem(dialog, IDC_SECOND_SPIN, UDM_SETPOS32, 0, static_cast<uint16_t>(Settings.PlaySec));
-    SendItem(dialog, IDC_POSITION_TRACK, TBM_SETPOS, TRUE, Settings.PlayPos);
+void ShowSetting(HWND dialog, const TWorkedControl& control) noexcept {
+    if (!control.setting) return;
+    const int32_t value = Settings.*control.setting;
+    switch (control.role) {
+    case crCheckBox:
+        SendItem(dialog, control.id, BM_SETCHECK, CheckStateOf(value), 0);
+        break;
+    case crStartRule:
+        // A value no button stands for selects none.
+        if (value == control.choice) SendItem(dialog, control.id, BM_SETCHECK, BST_CHECKED, 0);
+        break;
+    case crHotKey:
+        SendItem(dialog, control.id, HKM_SETHOTKEY, static_cast<WPARAM>(value), 0);
+        break;
+    case crUpDown:
+        // Only the low 16 bits reach the up-downs.
+        SendItem(dialog, control.id, UDM_SETPOS32, 0, static_cast<uint16_t>(value));
+        break;
+    case crTrackBar:
+        SendItem(dialog, control.id, TBM_SETPOS, TRUE, value);
+        break;
+    default:
+        break;
+    }
 }
 
-void ApplySettings(HWND dialog) noexcept {
-    Settings.HotKey = static_cast<int32_t>(SendItem(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0));
-    // The up-downs take the number shown in their buddy edits first.
-    Settings.TimerValue = static_cast<int32_t>(SendItem(dialog, IDC_TIMER_SPIN, UDM_GETPOS32, 0, 0));
-    Settings.PlaySec = static_cast<int32_t>(SendItem(dialog, IDC_SECOND_SPIN, UDM_GETPOS32, 0, 0));
-    Settings.PlayPos = static_cast<int32_t>(SendItem(dialog, IDC_POSITION_TRACK, TBM_GETPOS, 0, 0));
-    Settings.EnableQuindle = FlagOf(dialog, IDC_ENABLE);
-    Settings.EnableTimer = FlagOf(dialog, IDC_TIMER_ENABLE);
-    // With no rule selected the setting keeps its value.
-    if (FlagOf(dialog, IDC_FROM_POSITION)) Settings.PlayType = ptFromPosition;
-    if (FlagOf(dialog, IDC_FROM_SECOND)) Settings.PlayType = ptFromSecond;
-    if (FlagOf(dialog, IDC_FROM_RANDOM)) Settings.PlayType = ptFromRandom;
+void ApplySetting(HWND dialog, const TWorkedControl& control) noexcept {
+    if (!control.setting) return;
+    int32_t& value = Settings.*control.setting;
+    switch (control.role) {
+    case crCheckBox:
+        value = FlagOf(dialog, control.id);
+        break;
+    case crStartRule:
+        // The last one selected wins; with none selected the setting keeps its value.
+        if (FlagOf(dialog, control.id)) value = control.choice;
+        break;
+    case crHotKey:
+        value = static_cast<int32_t>(SendItem(dialog, control.id, HKM_GETHOTKEY, 0, 0));
+        break;
+    case crUpDown:
+        // The up-downs take the number shown in their buddy edits first.
+        value = static_cast<int32_t>(SendItem(dialog, control.id, UDM_GETPOS32, 0, 0));
+        break;
+    case crTrackBar:
+        value = static_cast<int32_t>(SendItem(dialog, control.id, TBM_GETPOS, 0, 0));
+        break;
+    default:
+        break;
+    }
+}
+
+// Each control of each role in `order`, handed to `work`.
+template <size_t N>
+void ForEachWorked(HWND dialog, const TControlRole (&order)[N], void (*work)(HWND, const TWorkedControl&)) noexcept {
+    for (TControlRole role : order)
+        for (const TWorkedControl& control : kWorked)
+            if (control.role == role) work(dialog, control);
 }
 
 // The creation parameter: 0 from the player's configure command, a
@@ -161,8 +214,8 @@ INT_PTR PrefsInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) noexcept {
     ShowBanner(dialog);
     ShowHeaderLines(dialog, strings);
     GiveFonts(dialog, opening ? opening->pixelsPerInch : 0);
-    SetLimits(dialog);
-    ShowSettings(dialog);
+    ForEachWorked(dialog, kLimitOrder, SetLimit);
+    ForEachWorked(dialog, kShowOrder, ShowSetting);
     PrepareInputControls(dialog, strings);
     // Posted: the read-out is filled once the dialog's own loop runs.
     PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
@@ -174,7 +227,7 @@ INT_PTR PrefsCommand(HWND dialog, UINT, WPARAM wParam, LPARAM) noexcept {
     if (HIWORD(wParam) != BN_CLICKED) return 0;
     switch (LOWORD(wParam)) {
     case IDOK:
-        ApplySettings(dialog);
+        ForEachWorked(dialog, kApplyOrder, ApplySetting);
         ReregisterToggleHotKey();
         SaveSettings();
         SendMessageW(dialog, WM_CLOSE, 0, 0);

@@ -1,27 +1,12 @@
 #include "settings.h"
 
-#include "plugin.h"
-
-TPluginSettings Settings;
+#include "controls.h"
+#include "state.h"
+#include "text.h"
 
 namespace {
 
 const wchar_t kSection[] = L"gen_quindle_config";
-
-// The keys in file order, beside the fields they hold.
-struct TSettingKey {
-    const wchar_t* name;
-    int32_t TPluginSettings::*field;
-};
-const TSettingKey kKeys[] = {
-    {L"EnableQuindle", &TPluginSettings::EnableQuindle},
-    {L"HotKey", &TPluginSettings::HotKey},
-    {L"EnableTimer", &TPluginSettings::EnableTimer},
-    {L"TimerValue", &TPluginSettings::TimerValue},
-    {L"PlayType", &TPluginSettings::PlayType},
-    {L"PlayPos", &TPluginSettings::PlayPos},
-    {L"PlaySec", &TPluginSettings::PlaySec},
-};
 
 constexpr int kSectionListStep = 260;
 
@@ -79,11 +64,11 @@ void LoadSettings() noexcept {
         return;
     }
     if (!IniSectionExists(path, kSection)) return;
-    for (const TSettingKey& key : kKeys) Settings.*key.field = IniReadInt(path, kSection, key.name);
+    for (const TSettingKey& key : kSettingKeys) Settings.*key.field = IniReadInt(path, kSection, key.name);
 }
 
 void SaveSettings() noexcept {
     const TText path = SettingsFilePath();
     if (path.IsEmpty()) return;
-    for (const TSettingKey& key : kKeys) IniWriteInt(path, kSection, key.name, Settings.*key.field);
+    for (const TSettingKey& key : kSettingKeys) IniWriteInt(path, kSection, key.name, Settings.*key.field);
 }

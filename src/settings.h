@@ -1,29 +1,9 @@
-// The seven persisted settings and their INI file.
+// The settings file: TPluginSettings (state.h) read at init and written at OK.
 #pragma once
-#include <cstdint>
+#include "state.h"
 
-#include "text.h"
-
-enum TPlayType : int32_t {
-    ptFromPosition = 1,
-    ptFromSecond = 2,
-    ptFromRandom = 3,
-};
-
-struct TPluginSettings {
-    int32_t EnableQuindle;
-    int32_t HotKey;
-    int32_t EnableTimer;
-    int32_t TimerValue;
-    int32_t PlayType;
-    int32_t PlayPos;
-    int32_t PlaySec;
-};
-
-extern TPluginSettings Settings;
-
-// At init: the seven settings from <settings directory>\Plugins\gen_quindle.ini,
+// At init: the settings from <settings directory>\Plugins\gen_quindle.ini,
 // or the defaults when there is no such file.
 void LoadSettings() noexcept;
-// At OK in the dialog: the seven settings into that file.
+// At OK in the dialog: the settings into that file.
 void SaveSettings() noexcept;

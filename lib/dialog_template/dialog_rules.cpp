@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-const ControlRule* RuleOf(DWORD id) {
-    for (const ControlRule& rule : kControlRules)
+const TControlRow* RuleOf(DWORD id) {
+    for (const TControlRow& rule : kControlRows)
         if (rule.id == id) return &rule;
     return nullptr;
 }
@@ -35,8 +35,8 @@ bool Inside(const TTemplateItem& inner, const TTemplateItem& outer) {
 }
 
 // The first row of the rule's group.
-const ControlRule& GroupLeader(const ControlRule& rule) {
-    for (const ControlRule& other : kControlRules)
+const TControlRow& GroupLeader(const TControlRow& rule) {
+    for (const TControlRow& other : kControlRows)
         if (other.group == rule.group) return other;
     return rule;
 }
@@ -113,11 +113,14 @@ std::vector<int> CounterpartsIn(const DialogRecords& reference, const DialogReco
     return counterparts;
 }
 
-std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& reference,
-                                                     const DialogRecords& translated) {
-    std::vector<TemplateProblem> problems;
+namespace {
+
+// Every reached control present once, of the reference's class. False when
+// one is missing: the groups cannot be told then.
+bool CheckPresence(const DialogRecords& reference, const DialogRecords& translated,
+                   std::vector<TemplateProblem>& problems) {
     bool allPresent = true;
-    for (const ControlRule& rule : kControlRules) {
+    for (const TControlRow& rule : kControlRows) {
         int copies = 0;
         const int mine = FindItem(reference, rule.id);
         const int theirs = FindItem(translated, rule.id, &copies);
@@ -131,82 +134,131 @@ std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& refere
                                         ClassNameOf(translated, translated.items[theirs].windowClass)))
             problems.push_back({TemplateFault::otherClass, rule.id, 0, theirs});
     }
+    return allPresent;
+}
 
-    // UDS_AUTOBUDDY takes the control before the up-down as its buddy.
-    for (const ControlRule& rule : kControlRules) {
+// UDS_AUTOBUDDY takes the control before the up-down as its buddy.
+void CheckBuddies(const DialogRecords& translated, std::vector<TemplateProblem>& problems) {
+    for (const TControlRow& rule : kControlRows) {
         if (!rule.buddy) continue;
         const int theirs = FindItem(translated, rule.id);
         if (theirs < 0) continue;
         if (theirs == 0 || translated.items[theirs - 1].id != rule.buddy)
             problems.push_back({TemplateFault::awayFromBuddy, rule.id, rule.buddy, theirs});
     }
+}
 
-    // Groups decide the arrow-key moves and which radio buttons clear each
-    // other: the reached controls must fall into the groups of their rows.
-    // Where they do not, the control that starts or fails to start a group
-    // is named: one WS_GROUP too many cuts every control after it off.
-    if (allPresent) {
-        const std::vector<int> groups = GroupsOf(translated);
-        const std::vector<int> counterparts = CounterpartsIn(reference, translated);
-        std::vector<DWORD> leaders;
-        std::vector<int> namedStarts;
-        for (const ControlRule& rule : kControlRules) {
-            const ControlRule& leader = GroupLeader(rule);
-            const int theirs = FindItem(translated, rule.id);
-            if (&leader == &rule) {
-                for (DWORD earlier : leaders) {
-                    if (groups[FindItem(translated, earlier)] != groups[theirs]) continue;
-                    // The control before this group in the plug-in's own
-                    // dialog that starts it, if it is there without WS_GROUP.
-                    const int mine = FindItem(reference, rule.id);
-                    const int ownStart = mine >= 0 ? GroupStartOf(reference, mine) : -1;
-                    int start = -1;
-                    for (size_t i = 0; i < counterparts.size(); ++i)
-                        if (ownStart >= 0 && counterparts[i] == ownStart) start = static_cast<int>(i);
-                    const bool startLacksGroup = start > FindItem(translated, earlier) && start <= theirs &&
-                                                 !(translated.items[static_cast<size_t>(start)].style & WS_GROUP);
-                    if (!startLacksGroup) {
-                        problems.push_back({TemplateFault::insideOtherGroup, rule.id, earlier, theirs});
-                    } else if (!Contains(namedStarts, start)) {
-                        namedStarts.push_back(start);
-                        problems.push_back({TemplateFault::missingGroupStart,
-                                            translated.items[static_cast<size_t>(start)].id, rule.id, start});
-                    }
-                }
-                leaders.push_back(rule.id);
-                continue;
-            }
-            if (groups[theirs] == groups[FindItem(translated, leader.id)]) continue;
-            const int start = GroupStartOf(translated, theirs);
-            if (StartsOwnGroup(reference, counterparts, start)) {
-                problems.push_back({TemplateFault::outsideGroup, rule.id, leader.id, theirs, start});
-            } else if (!Contains(namedStarts, start)) {
-                namedStarts.push_back(start);
-                problems.push_back({TemplateFault::addedGroupStart, translated.items[static_cast<size_t>(start)].id,
-                                    leader.id, start});
-            }
-        }
-        // A radio button the procedure does not know would clear its own.
-        for (size_t i = 0; i < translated.items.size(); ++i) {
-            const TTemplateItem& item = translated.items[i];
-            if (!IsRadioButton(translated, item) || RuleOf(item.id)) continue;
-            for (const ControlRule& rule : kControlRules) {
-                const int ti = FindItem(translated, rule.id);
-                if (IsRadioButton(translated, translated.items[ti]) && groups[ti] == groups[i]) {
-                    problems.push_back({TemplateFault::extraRadioButton, item.id, rule.id, static_cast<int>(i)});
-                    break;
-                }
+// The groups of a translation beside those of the plug-in's own dialog, and
+// the group starts already named, so that each is named once.
+struct GroupCheck {
+    const DialogRecords& reference;
+    const DialogRecords& translated;
+    std::vector<int> groups;        // the group of each control of the translation
+    std::vector<int> counterparts;  // its counterpart in the reference
+    std::vector<int> namedStarts;
+    std::vector<TemplateProblem>& problems;
+};
+
+// Names the control at `start` once, with the problem `fault` its WS_GROUP or its lack of one makes.
+void NameGroupStart(GroupCheck& check, int start, TemplateFault fault, DWORD other) {
+    if (Contains(check.namedStarts, start)) return;
+    check.namedStarts.push_back(start);
+    check.problems.push_back({fault, check.translated.items[static_cast<size_t>(start)].id, other, start});
+}
+
+// The first row of a group, at `theirs`, in the group of an earlier group's
+// first row: the control that starts its group in the plug-in's own dialog
+// lacks WS_GROUP here, or, when there is none, the groups run together.
+void CheckGroupLeader(GroupCheck& check, const TControlRow& rule, int theirs, const std::vector<DWORD>& leaders) {
+    for (DWORD earlier : leaders) {
+        const int before = FindItem(check.translated, earlier);
+        if (check.groups[static_cast<size_t>(before)] != check.groups[static_cast<size_t>(theirs)]) continue;
+        const int mine = FindItem(check.reference, rule.id);
+        const int ownStart = mine >= 0 ? GroupStartOf(check.reference, mine) : -1;
+        int start = -1;
+        for (size_t i = 0; i < check.counterparts.size(); ++i)
+            if (ownStart >= 0 && check.counterparts[i] == ownStart) start = static_cast<int>(i);
+        const bool startLacksGroup = start > before && start <= theirs &&
+                                     !(check.translated.items[static_cast<size_t>(start)].style & WS_GROUP);
+        if (startLacksGroup)
+            NameGroupStart(check, start, TemplateFault::missingGroupStart, rule.id);
+        else
+            check.problems.push_back({TemplateFault::insideOtherGroup, rule.id, earlier, theirs});
+    }
+}
+
+// Any other row, at `theirs`, outside its leader's group: the control that
+// starts its group there starts one in the plug-in's own dialog too, or it
+// carries a WS_GROUP too many.
+void CheckGroupMember(GroupCheck& check, const TControlRow& rule, int theirs, const TControlRow& leader) {
+    if (check.groups[static_cast<size_t>(theirs)] ==
+        check.groups[static_cast<size_t>(FindItem(check.translated, leader.id))])
+        return;
+    const int start = GroupStartOf(check.translated, theirs);
+    if (StartsOwnGroup(check.reference, check.counterparts, start))
+        check.problems.push_back({TemplateFault::outsideGroup, rule.id, leader.id, theirs, start});
+    else
+        NameGroupStart(check, start, TemplateFault::addedGroupStart, leader.id);
+}
+
+// A radio button the procedure does not know would clear its own.
+void CheckExtraRadioButtons(const GroupCheck& check) {
+    const DialogRecords& translated = check.translated;
+    for (size_t i = 0; i < translated.items.size(); ++i) {
+        const TTemplateItem& item = translated.items[i];
+        if (!IsRadioButton(translated, item) || RuleOf(item.id)) continue;
+        for (const TControlRow& rule : kControlRows) {
+            const int ti = FindItem(translated, rule.id);
+            if (IsRadioButton(translated, translated.items[static_cast<size_t>(ti)]) &&
+                check.groups[static_cast<size_t>(ti)] == check.groups[i]) {
+                check.problems.push_back({TemplateFault::extraRadioButton, item.id, rule.id, static_cast<int>(i)});
+                break;
             }
         }
     }
+}
 
-    // The header lines are drawn onto the banner picture.
-    for (const ControlRule& rule : kControlRules) {
+// Groups decide the arrow-key moves and which radio buttons clear each
+// other: the reached controls must fall into the groups of their rows. Where
+// they do not, the control that starts or fails to start a group is named:
+// one WS_GROUP too many cuts every control after it off.
+void CheckGroups(const DialogRecords& reference, const DialogRecords& translated,
+                 std::vector<TemplateProblem>& problems) {
+    GroupCheck check = {reference, translated, GroupsOf(translated), CounterpartsIn(reference, translated), {},
+                        problems};
+    std::vector<DWORD> leaders;
+    for (const TControlRow& rule : kControlRows) {
+        const TControlRow& leader = GroupLeader(rule);
+        const int theirs = FindItem(translated, rule.id);
+        if (&leader == &rule) {
+            CheckGroupLeader(check, rule, theirs, leaders);
+            leaders.push_back(rule.id);
+        } else {
+            CheckGroupMember(check, rule, theirs, leader);
+        }
+    }
+    CheckExtraRadioButtons(check);
+}
+
+// The header lines are drawn onto the banner picture.
+void CheckAreas(const DialogRecords& translated, std::vector<TemplateProblem>& problems) {
+    for (const TControlRow& rule : kControlRows) {
         if (!rule.within) continue;
         const int inner = FindItem(translated, rule.id), outer = FindItem(translated, rule.within);
         if (inner >= 0 && outer >= 0 && !Inside(translated.items[inner], translated.items[outer]))
             problems.push_back({TemplateFault::outsideArea, rule.id, rule.within, inner});
     }
+}
+
+}  // namespace
+
+std::vector<TemplateProblem> CheckTranslatedTemplate(const DialogRecords& reference,
+                                                     const DialogRecords& translated) {
+    std::vector<TemplateProblem> problems;
+    const bool allPresent = CheckPresence(reference, translated, problems);
+    CheckBuddies(translated, problems);
+    if (allPresent) CheckGroups(reference, translated, problems);
+    CheckAreas(translated, problems);
     return problems;
 }
 

@@ -1,8 +1,8 @@
-// The rules a translated preferences dialog keeps: one row per control that
-// the dialog procedure reaches, keyed by its id from res/resource.h, and the
-// check of a translation's template against the plug-in's own. A new control
-// of the procedure's gets its row here; its class comes from the plug-in's
-// own template.
+// The rules a translated preferences dialog keeps, and the check of a
+// translation's template against the plug-in's own: one row per control that
+// the dialog procedure reaches (src/controls.h), keyed by its id from
+// res/resource.h, with its role, group, buddy and what the user loses without
+// it; its class comes from the plug-in's own template.
 #pragma once
 #include <windows.h>
 
@@ -10,86 +10,12 @@
 #include <ostream>
 #include <vector>
 
+#include "controls.h"
 #include "dlgtemplate.h"
 #include "resource.h"
 
-// What the procedure uses a control for.
-enum class ControlRole : uint8_t {
-    banner,     // the picture the header lines are drawn on
-    headerLine, // a line of text the procedure fills in
-    checkBox,
-    hotKey,
-    numberEdit, // the buddy of an up-down
-    upDown,
-    startRule,  // a radio button that chooses the start rule
-    trackBar,
-    readOut,    // shows the track bar's value
-    button,     // OK or Cancel
-};
-
-// The groups of the plug-in's own dialog (WS_GROUP): the arrow keys move
-// inside a group, and auto radio buttons clear the others of theirs.
-enum class ControlGroup : uint8_t { header, settings, buttons };
-
-struct ControlRule {
-    DWORD id;
-    const char* symbol;    // "IDC_BANNER": how res/resource.h names it
-    ControlRole role;
-    ControlGroup group;
-    DWORD buddy;           // an up-down's buddy, which it must directly follow; 0 none
-    DWORD within;          // the control it must lie inside; 0 none
-    const wchar_t* loss;   // what the user meets when the procedure cannot work it
-};
-
-// The id and how resource.h spells it.
-#define CONTROL(id) id, #id
-
-// In the order of the plug-in's own template; each group's first row names
-// the group. The losses are what the user meets when the procedure cannot
-// work the control: every message to a missing control does nothing, and
-// every value read from it is 0.
-inline constexpr ControlRule kControlRules[] = {
-    {CONTROL(IDC_BANNER), ControlRole::banner, ControlGroup::header, 0, 0,
-     L"the banner picture does not show"},
-    {CONTROL(IDC_TITLE), ControlRole::headerLine, ControlGroup::header, 0, IDC_BANNER,
-     L"the title line does not show"},
-    {CONTROL(IDC_MAKER), ControlRole::headerLine, ControlGroup::header, 0, IDC_BANNER,
-     L"the maker line does not show"},
-    {CONTROL(IDC_BUILD_DATE), ControlRole::headerLine, ControlGroup::header, 0, IDC_BANNER,
-     L"the build-date line does not show"},
-    {CONTROL(IDC_ENABLE), ControlRole::checkBox, ControlGroup::settings, 0, 0,
-     L"OK saves the plug-in switched off"},
-    {CONTROL(IDC_HOTKEY), ControlRole::hotKey, ControlGroup::settings, 0, 0,
-     L"OK saves no hot key"},
-    {CONTROL(IDC_TIMER_ENABLE), ControlRole::checkBox, ControlGroup::settings, 0, 0,
-     L"OK saves the timer switched off"},
-    {CONTROL(IDC_TIMER_EDIT), ControlRole::numberEdit, ControlGroup::settings, 0, 0,
-     L"the seconds to play cannot be typed"},
-    {CONTROL(IDC_TIMER_SPIN), ControlRole::upDown, ControlGroup::settings, IDC_TIMER_EDIT, 0,
-     L"OK saves 0 seconds to play"},
-    {CONTROL(IDC_FROM_POSITION), ControlRole::startRule, ControlGroup::settings, 0, 0,
-     L"the rule \"from position\" cannot be chosen"},
-    {CONTROL(IDC_POSITION_TRACK), ControlRole::trackBar, ControlGroup::settings, 0, 0,
-     L"OK saves 0 % as the start position"},
-    {CONTROL(IDC_POSITION_LABEL), ControlRole::readOut, ControlGroup::settings, 0, 0,
-     L"the chosen percentage does not show"},
-    {CONTROL(IDC_FROM_SECOND), ControlRole::startRule, ControlGroup::settings, 0, 0,
-     L"the rule \"from second\" cannot be chosen"},
-    {CONTROL(IDC_SECOND_EDIT), ControlRole::numberEdit, ControlGroup::settings, 0, 0,
-     L"the start second cannot be typed"},
-    {CONTROL(IDC_SECOND_SPIN), ControlRole::upDown, ControlGroup::settings, IDC_SECOND_EDIT, 0,
-     L"OK saves 0 as the start second"},
-    {CONTROL(IDC_FROM_RANDOM), ControlRole::startRule, ControlGroup::settings, 0, 0,
-     L"the rule \"from random position\" cannot be chosen"},
-    {CONTROL(IDOK), ControlRole::button, ControlGroup::buttons, 0, 0,
-     L"there is no OK button (Enter still saves)"},
-    {CONTROL(IDCANCEL), ControlRole::button, ControlGroup::buttons, 0, 0,
-     L"there is no Cancel button (Esc still closes the dialog)"},
-};
-#undef CONTROL
-
 // The row of control `id`, or null for a control the procedure never reaches.
-const ControlRule* RuleOf(DWORD id);
+const TControlRow* RuleOf(DWORD id);
 // Index of the first item with `id`, -1 when absent; `copies` (may be null)
 // counts the items with it.
 int FindItem(const DialogRecords& t, DWORD id, int* copies = nullptr);

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "plugin.h"
 #include "prefs.h"
 #include "resource.h"
+#include "state.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "check_parts.h"
 #include "modinfo.h"
-#include "plugin.h"
 #include "resource.h"
+#include "state.h"
 
 TByteView ResourceBytes(HMODULE module, LPCWSTR type, WORD id) {
     const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
@@ -90,19 +90,14 @@ std::wstring OwnFileName() {
     return std::wstring(name, length < MAX_PATH ? length : 0);
 }
 
-// The header lines as the dialog procedure fills them (prefs.cpp), with
-// `strings` the translation.
+// The header lines as the dialog fills them, with `strings` the translation;
+// without a plug-in file, from this program's version resource (the
+// plug-in's) and dated by the release.
 void FillHeaderLines(HMODULE strings, const std::wstring& pluginFile, std::wstring (&lines)[3]) {
-    TStringFileInfoW info;
-    ReadVersionInfo(TText((pluginFile.empty() ? OwnFileName() : pluginFile).c_str()), info);
-    TText date;
-    if (pluginFile.empty())
-        BuildDateText(ReleaseTime(), strings, date);
-    else
-        FileBuildDateText(TText(pluginFile.c_str()), strings, date);
-    lines[IDS_TITLE_VERSION] = TextOf(TitleLineText(strings, info));
-    lines[IDS_MAKER_LINE] = TextOf(MakerLineText(strings, info));
-    lines[IDS_BUILD_DATE] = TextOf(date);
+    TText texts[3];
+    HeaderLinesText(TText((pluginFile.empty() ? OwnFileName() : pluginFile).c_str()), strings, texts);
+    if (pluginFile.empty()) BuildDateText(ReleaseTime(), strings, texts[IDS_BUILD_DATE]);
+    for (int entry = 0; entry < 3; ++entry) lines[entry] = TextOf(texts[entry]);
 }
 
 // The plug-in's own template, from the resources this program carries.

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "modinfo.h"
-#include "plugin.h"
 #include "resource.h"
+#include "state.h"
 
 namespace {
 

@@ -27,7 +27,7 @@ std::wstring PlaceOf(const TModuleFinding& finding) {
     if (finding.fault >= mfDialogMisaligned) {
         if (finding.item == 0) return L"dialog 1";
         // By name only: the reader refused the control, so its text is not trusted.
-        if (const ControlRule* rule = RuleOf(finding.id)) return L"dialog control " + Widen(rule->symbol);
+        if (const TControlRow* rule = RuleOf(finding.id)) return L"dialog control " + Widen(rule->symbol);
         return L"dialog control #" + Number(finding.item) +
                (finding.id == IDC_STATIC ? std::wstring(L" IDC_STATIC") : L" id " + Number(finding.id));
     }

@@ -33,7 +33,7 @@ std::wstring KindOf(const DialogRecords& dialog, const TTemplateItem& item) {
 std::wstring NameOf(const DialogRecords& translated, DWORD id) {
     const int theirs = FindItem(translated, id);
     if (theirs >= 0) return ControlName(translated, static_cast<size_t>(theirs));
-    const ControlRule* rule = RuleOf(id);
+    const TControlRow* rule = RuleOf(id);
     return rule ? Widen(rule->symbol) : L"control " + Number(id);
 }
 
@@ -56,9 +56,9 @@ std::wstring Either(const std::vector<std::wstring>& names) {
 std::wstring EffectOfAddedGroup(const DialogRecords& translated, int start, const std::wstring& leader) {
     const std::vector<int> groups = GroupsOf(translated);
     std::vector<std::wstring> cut, left;
-    for (const ControlRule& rule : kControlRules) {
+    for (const TControlRow& rule : kControlRows) {
         const int at = FindItem(translated, rule.id);
-        if (rule.role != ControlRole::startRule || at < 0) continue;
+        if (rule.role != crStartRule || at < 0) continue;
         (groups[static_cast<size_t>(at)] == groups[static_cast<size_t>(start)] ? cut : left)
             .push_back(ControlName(translated, static_cast<size_t>(at)));
     }
@@ -67,100 +67,149 @@ std::wstring EffectOfAddedGroup(const DialogRecords& translated, int start, cons
            L", nor the other way round: two start rules at once";
 }
 
-// One problem of the template checks as a finding, with what the user meets
-// because of it. Every fault the checks know is put into words here.
-void AddProblem(const DialogRecords& own, const DialogRecords& translated, const TemplateProblem& problem,
-                std::vector<Finding>& findings) {
-    const ControlRule* rule = RuleOf(problem.control);
-    const std::wstring where = problem.item >= 0 ? ControlLabel(translated, static_cast<size_t>(problem.item))
-                               : rule            ? L"dialog control " + Widen(rule->symbol)
-                                                 : L"dialog 1";
-    const std::wstring loss = rule ? rule->loss : L"the dialog misbehaves";
-    const std::wstring other = NameOf(translated, problem.other);
-    const TTemplateItem* item = problem.item >= 0 ? &translated.items[static_cast<size_t>(problem.item)] : nullptr;
-    const TTemplateItem* second =
-        problem.otherItem >= 0 ? &translated.items[static_cast<size_t>(problem.otherItem)] : nullptr;
-    const std::wstring secondName =
-        problem.otherItem >= 0 ? ControlName(translated, static_cast<size_t>(problem.otherItem)) : L"";
-    switch (problem.fault) {
+// A problem of the template checks with what its words name: where it lies,
+// what the user loses, the other control and the second place it speaks of.
+struct ProblemWords {
+    const DialogRecords& own;
+    const DialogRecords& translated;
+    const TemplateProblem& problem;
+    const TControlRow* rule;      // the row of the control at fault, or null
+    std::wstring where;           // "dialog control IDC_FROM_SECOND \"ab Sekunde\""
+    std::wstring loss;
+    std::wstring other;           // the other control the rule names
+    const TTemplateItem* item;    // the control at fault in the translation, or null
+    const TTemplateItem* second;  // the second control of a fault about two, or null
+    std::wstring secondName;
+};
+
+ProblemWords WordsOf(const DialogRecords& own, const DialogRecords& translated, const TemplateProblem& problem) {
+    const TControlRow* rule = RuleOf(problem.control);
+    const auto at = [&](int index) { return static_cast<size_t>(index); };
+    return {own,
+            translated,
+            problem,
+            rule,
+            problem.item >= 0 ? ControlLabel(translated, at(problem.item))
+            : rule            ? L"dialog control " + Widen(rule->symbol)
+                              : L"dialog 1",
+            rule ? rule->loss : L"the dialog misbehaves",
+            NameOf(translated, problem.other),
+            problem.item >= 0 ? &translated.items[at(problem.item)] : nullptr,
+            problem.otherItem >= 0 ? &translated.items[at(problem.otherItem)] : nullptr,
+            problem.otherItem >= 0 ? ControlName(translated, at(problem.otherItem)) : L""};
+}
+
+// A reached control missing, repeated, of another class or away from its
+// buddy; false for a problem of another kind.
+bool AddControlProblem(const ProblemWords& w, std::vector<Finding>& findings) {
+    switch (w.problem.fault) {
     case TemplateFault::missing:
-        Error(findings, where, L"missing", loss);
-        return;
+        Error(findings, w.where, L"missing", w.loss);
+        return true;
     case TemplateFault::repeated: {
         int copies = 0;
-        FindItem(translated, problem.control, &copies);
-        Error(findings, where, L"present " + Number(static_cast<DWORD>(copies)) + L" times",
-              rule && rule->role == ControlRole::button
+        FindItem(w.translated, w.problem.control, &copies);
+        Error(findings, w.where, L"present " + Number(static_cast<DWORD>(copies)) + L" times",
+              w.rule && w.rule->role == crButton
                   ? L"the button shows more than once"
                   : L"the plug-in works only the first; the others show no setting, and what is set in them "
                     L"is not saved");
-        return;
+        return true;
     }
     case TemplateFault::otherClass: {
-        const int mine = FindItem(own, problem.control);
-        Error(findings, where,
-              L"of class " + ClassLabel(translated, item->windowClass) + L", not " +
-                  ClassLabel(own, own.items[static_cast<size_t>(mine)].windowClass) +
+        const int mine = FindItem(w.own, w.problem.control);
+        Error(findings, w.where,
+              L"of class " + ClassLabel(w.translated, w.item->windowClass) + L", not " +
+                  ClassLabel(w.own, w.own.items[static_cast<size_t>(mine)].windowClass) +
                   L" as in the plug-in's own dialog",
-              loss);
-        return;
+              w.loss);
+        return true;
     }
     case TemplateFault::awayFromBuddy: {
-        const std::wstring before =
-            problem.item > 0 ? ControlName(translated, static_cast<size_t>(problem.item - 1)) : L"nothing";
-        Error(findings, where, L"not right after its buddy, " + other,
+        const std::wstring before = w.problem.item > 0
+                                        ? ControlName(w.translated, static_cast<size_t>(w.problem.item - 1))
+                                        : L"nothing";
+        Error(findings, w.where, L"not right after its buddy, " + w.other,
               L"it takes " + before + L" as its buddy and writes its number there, and the number typed into " +
-                  other + L" is not saved");
-        return;
+                  w.other + L" is not saved");
+        return true;
     }
+    default:
+        return false;
+    }
+}
+
+// A group broken, or a radio button among the start rules; false for a
+// problem of another kind.
+bool AddGroupProblem(const ProblemWords& w, std::vector<Finding>& findings) {
+    switch (w.problem.fault) {
     case TemplateFault::outsideGroup:
-        Error(findings, where, L"in the group that " + secondName + L" starts, not in that of " + other,
-              rule && rule->role == ControlRole::startRule
+        Error(findings, w.where, L"in the group that " + w.secondName + L" starts, not in that of " + w.other,
+              w.rule && w.rule->role == crStartRule
                   ? L"choosing it leaves a start rule of the other group chosen: two at once"
                   : L"the arrow keys do not move between it and that group");
-        return;
+        return true;
     case TemplateFault::insideOtherGroup:
-        Error(findings, where, L"in the group of " + other + L", which the plug-in's own dialog keeps apart",
+        Error(findings, w.where, L"in the group of " + w.other + L", which the plug-in's own dialog keeps apart",
               L"the arrow keys move between them");
-        return;
+        return true;
     case TemplateFault::addedGroupStart:
-        Error(findings, where, L"starts a group (WS_GROUP) where the plug-in's own dialog has none",
-              EffectOfAddedGroup(translated, problem.item, other));
-        return;
+        Error(findings, w.where, L"starts a group (WS_GROUP) where the plug-in's own dialog has none",
+              EffectOfAddedGroup(w.translated, w.problem.item, w.other));
+        return true;
     case TemplateFault::missingGroupStart:
-        Error(findings, where,
-              L"without the WS_GROUP that starts the group of " + other + L" in the plug-in's own dialog",
+        Error(findings, w.where,
+              L"without the WS_GROUP that starts the group of " + w.other + L" in the plug-in's own dialog",
               L"that group runs into the one before, and the arrow keys move between them");
-        return;
+        return true;
     case TemplateFault::extraRadioButton:
-        Error(findings, where, L"a radio button beside the start rules",
+        Error(findings, w.where, L"a radio button beside the start rules",
               L"choosing it clears them, and OK keeps the rule saved before");
-        return;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A control outside where it belongs, or over another.
+void AddPlaceProblem(const ProblemWords& w, std::vector<Finding>& findings) {
+    switch (w.problem.fault) {
     case TemplateFault::outsideArea:
         // Only the header lines have an area to keep to: the banner they are drawn on.
-        Error(findings, where, L"reaches outside the banner",
+        Error(findings, w.where, L"reaches outside the banner",
               L"the line has no background of its own there and is drawn over whatever lies beneath");
         return;
     case TemplateFault::overlaps:
-        Warning(findings, where,
-                L"overlaps " + secondName + L", which the plug-in's own dialog keeps apart from it (at " +
-                    Rectangle(*item) + L" and " + Rectangle(*second) + L")",
+        Warning(findings, w.where,
+                L"overlaps " + w.secondName + L", which the plug-in's own dialog keeps apart from it (at " +
+                    Rectangle(*w.item) + L" and " + Rectangle(*w.second) + L")",
                 L"one covers part of the other");
         return;
     case TemplateFault::outsideDialog:
-        Warning(findings, where,
-                L"reaches past the dialog's edge (at " + Rectangle(*item) + L" in a dialog " +
-                    std::to_wstring(translated.header.cx) + L" wide and " + std::to_wstring(translated.header.cy) +
-                    L" high)",
+        Warning(findings, w.where,
+                L"reaches past the dialog's edge (at " + Rectangle(*w.item) + L" in a dialog " +
+                    std::to_wstring(w.translated.header.cx) + L" wide and " +
+                    std::to_wstring(w.translated.header.cy) + L" high)",
                 L"the part outside is cut off");
         return;
     case TemplateFault::outsideGroupBox:
-        Warning(findings, where,
-                L"reaches outside " + secondName + L", which holds it in the plug-in's own dialog (at " +
-                    Rectangle(*item) + L" and " + Rectangle(*second) + L")",
+        Warning(findings, w.where,
+                L"reaches outside " + w.secondName + L", which holds it in the plug-in's own dialog (at " +
+                    Rectangle(*w.item) + L" and " + Rectangle(*w.second) + L")",
                 L"it runs over the box's frame");
         return;
+    default:
+        return;
     }
+}
+
+// One problem of the template checks as a finding, with what the user meets
+// because of it. Every fault the checks know is put into words by one of the
+// three routines above.
+void AddProblem(const DialogRecords& own, const DialogRecords& translated, const TemplateProblem& problem,
+                std::vector<Finding>& findings) {
+    const ProblemWords words = WordsOf(own, translated, problem);
+    if (!AddControlProblem(words, findings) && !AddGroupProblem(words, findings)) AddPlaceProblem(words, findings);
 }
 
 }  // namespace
@@ -170,7 +219,7 @@ void AddProblem(const DialogRecords& own, const DialogRecords& translated, const
 // #24 IDC_STATIC (etched line).
 std::wstring ControlName(const DialogRecords& dialog, size_t index) {
     const TTemplateItem& item = dialog.items[index];
-    const ControlRule* rule = RuleOf(item.id);
+    const TControlRow* rule = RuleOf(item.id);
     const std::wstring id = item.id == IDC_STATIC ? std::wstring(L"IDC_STATIC") : L"id " + Number(item.id);
     const std::wstring name = rule ? Widen(rule->symbol) : L"#" + Number(static_cast<DWORD>(index + 1)) + L" " + id;
     const std::wstring text = TextOf(dialog, item.title);

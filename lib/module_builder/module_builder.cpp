@@ -46,37 +46,51 @@ void PutEntry(std::string& bytes, uint32_t offset, uint32_t name, uint32_t targe
     Put32(bytes, offset + kEntryTarget, target);
 }
 
-// The resource directory, laid out from offset 0: the directories (the root,
-// the types' name directories, the names' language directories), the names,
-// the data entries, the data. `base` is the file offset it will lie at.
-std::string ResourceDirectory(const std::vector<TResource>& resources, uint32_t rva, uint32_t base,
-                              bool namesLast, TBuiltModule& built) {
+// Where the parts of a resource directory lie, from offset 0: the
+// directories (the root, the types' name directories, the names' language
+// directories), the names, the data entries, the data.
+struct TDirectoryLayout {
     using TLanguages = std::map<uint32_t, size_t>;  // language -> resource index
     std::map<uint32_t, std::map<TNameKey, TLanguages>> types;
+    std::map<uint32_t, uint32_t> nameDirectory;                           // type -> offset
+    std::map<std::pair<uint32_t, TNameKey>, uint32_t> languageDirectory;  // (type, name) -> offset
+    std::vector<uint32_t> nameAt, entryAt, dataAt;                        // by resource
+    uint32_t size = 0;
+};
+
+uint32_t DirectorySize(size_t entries) {
+    return kDirectoryHeaderSize + kDirectoryEntrySize * static_cast<uint32_t>(entries);
+}
+
+// The directories first, each type's before the names' of all types.
+void LayOutDirectories(TDirectoryLayout& layout) {
+    uint32_t& at = layout.size;
+    at = DirectorySize(layout.types.size());
+    for (const auto& type : layout.types) {
+        layout.nameDirectory[type.first] = at;
+        at += DirectorySize(type.second.size());
+    }
+    for (const auto& type : layout.types)
+        for (const auto& name : type.second) {
+            layout.languageDirectory[{type.first, name.first}] = at;
+            at += DirectorySize(name.second.size());
+        }
+}
+
+// The names after the directories, or with `namesLast` after the data.
+TDirectoryLayout LayOutDirectory(const std::vector<TResource>& resources, bool namesLast) {
+    TDirectoryLayout layout;
     for (size_t i = 0; i < resources.size(); ++i) {
         const TResource& r = resources[i];
-        types[r.type][TNameKey{IsNamed(r), r.nameText, IsNamed(r) ? 0 : r.name}][r.language] = i;
+        layout.types[r.type][TNameKey{IsNamed(r), r.nameText, IsNamed(r) ? 0 : r.name}][r.language] = i;
     }
-    auto size = [](size_t entries) { return kDirectoryHeaderSize + kDirectoryEntrySize * static_cast<uint32_t>(entries); };
-    uint32_t at = size(types.size());
-    std::map<uint32_t, uint32_t> nameDirectory;                                // type -> offset
-    std::map<std::pair<uint32_t, TNameKey>, uint32_t> languageDirectory;       // (type, name) -> offset
-    for (const auto& type : types) {
-        nameDirectory[type.first] = at;
-        at += size(type.second.size());
-    }
-    for (const auto& type : types)
-        for (const auto& name : type.second) {
-            languageDirectory[{type.first, name.first}] = at;
-            at += size(name.second.size());
-        }
-    built.data.assign(resources.size(), 0);
-    built.names.assign(resources.size(), 0);
-    std::vector<uint32_t> nameAt(resources.size(), 0);
+    LayOutDirectories(layout);
+    uint32_t& at = layout.size;
+    layout.nameAt.assign(resources.size(), 0);
     auto placeNames = [&]() {
         for (size_t i = 0; i < resources.size(); ++i) {
             if (!IsNamed(resources[i])) continue;
-            nameAt[i] = at;
+            layout.nameAt[i] = at;
             at += 2 + 2 * static_cast<uint32_t>(resources[i].nameText.size());
         }
     };
@@ -84,57 +98,72 @@ std::string ResourceDirectory(const std::vector<TResource>& resources, uint32_t 
         placeNames();
         at = Align(at, 4);
     }
-    std::vector<uint32_t> entryAt(resources.size()), dataAt(resources.size());
+    layout.entryAt.resize(resources.size());
+    layout.dataAt.resize(resources.size());
     for (size_t i = 0; i < resources.size(); ++i) {
-        entryAt[i] = at;
+        layout.entryAt[i] = at;
         at += kDataEntrySize;
     }
     for (size_t i = 0; i < resources.size(); ++i) {
-        dataAt[i] = at;
+        layout.dataAt[i] = at;
         at = Align(at + static_cast<uint32_t>(resources[i].data.size()), 4);
     }
-    if (!resources.empty()) at = dataAt.back() + static_cast<uint32_t>(resources.back().data.size());
+    if (!resources.empty()) at = layout.dataAt.back() + static_cast<uint32_t>(resources.back().data.size());
     if (namesLast) placeNames();
     // Names of one resource's several languages share the first one's text.
     for (size_t i = 0; i < resources.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             if (IsNamed(resources[i]) && IsNamed(resources[j]) && resources[i].nameText == resources[j].nameText)
-                nameAt[i] = nameAt[j];
+                layout.nameAt[i] = layout.nameAt[j];
+    return layout;
+}
 
-    std::string bytes(at, '\0');
-    PutDirectoryHeader(bytes, 0, 0, static_cast<uint32_t>(types.size()));
+// The root, each type's directory of names and each name's of languages.
+void PutDirectories(std::string& bytes, const TDirectoryLayout& layout) {
+    PutDirectoryHeader(bytes, 0, 0, static_cast<uint32_t>(layout.types.size()));
     uint32_t typeEntry = kDirectoryHeaderSize;
-    for (const auto& type : types) {
-        PutEntry(bytes, typeEntry, type.first, kEntryHighBit | nameDirectory[type.first]);
+    for (const auto& type : layout.types) {
+        const uint32_t names = layout.nameDirectory.at(type.first);
+        PutEntry(bytes, typeEntry, type.first, kEntryHighBit | names);
         typeEntry += kDirectoryEntrySize;
-        const uint32_t names = nameDirectory[type.first];
         uint32_t named = 0;
         for (const auto& name : type.second) named += name.first.named;
         PutDirectoryHeader(bytes, names, named, static_cast<uint32_t>(type.second.size()));
         uint32_t nameEntry = names + kDirectoryHeaderSize;
         for (const auto& name : type.second) {
-            const uint32_t languages = languageDirectory[{type.first, name.first}];
+            const uint32_t languages = layout.languageDirectory.at({type.first, name.first});
             const size_t first = name.second.begin()->second;
-            PutEntry(bytes, nameEntry, name.first.named ? kEntryHighBit | nameAt[first] : name.first.id,
+            PutEntry(bytes, nameEntry, name.first.named ? kEntryHighBit | layout.nameAt[first] : name.first.id,
                      kEntryHighBit | languages);
             nameEntry += kDirectoryEntrySize;
             PutDirectoryHeader(bytes, languages, 0, static_cast<uint32_t>(name.second.size()));
             uint32_t languageEntry = languages + kDirectoryHeaderSize;
             for (const auto& language : name.second) {
-                PutEntry(bytes, languageEntry, language.first, entryAt[language.second]);
+                PutEntry(bytes, languageEntry, language.first, layout.entryAt[language.second]);
                 languageEntry += kDirectoryEntrySize;
             }
         }
     }
+}
+
+// The resource directory, laid out from offset 0 (TDirectoryLayout). `rva`
+// and `base` are the address and the file offset it will lie at.
+std::string ResourceDirectory(const std::vector<TResource>& resources, uint32_t rva, uint32_t base,
+                              bool namesLast, TBuiltModule& built) {
+    const TDirectoryLayout layout = LayOutDirectory(resources, namesLast);
+    std::string bytes(layout.size, '\0');
+    PutDirectories(bytes, layout);
+    built.data.assign(resources.size(), 0);
+    built.names.assign(resources.size(), 0);
     for (size_t i = 0; i < resources.size(); ++i) {
         if (IsNamed(resources[i])) {
-            PutText(bytes, nameAt[i], resources[i].nameText);
-            built.names[i] = base + nameAt[i];
+            PutText(bytes, layout.nameAt[i], resources[i].nameText);
+            built.names[i] = base + layout.nameAt[i];
         }
-        Put32(bytes, entryAt[i] + kDataEntryAddress, rva + dataAt[i]);
-        Put32(bytes, entryAt[i] + kDataEntryLength, static_cast<uint32_t>(resources[i].data.size()));
-        bytes.replace(dataAt[i], resources[i].data.size(), resources[i].data);
-        built.data[i] = base + dataAt[i];
+        Put32(bytes, layout.entryAt[i] + kDataEntryAddress, rva + layout.dataAt[i]);
+        Put32(bytes, layout.entryAt[i] + kDataEntryLength, static_cast<uint32_t>(resources[i].data.size()));
+        bytes.replace(layout.dataAt[i], resources[i].data.size(), resources[i].data);
+        built.data[i] = base + layout.dataAt[i];
     }
     return bytes;
 }

@@ -155,67 +155,67 @@ bool FindLayout(const std::string& m, TModuleLayout& layout) {
     return layout.dialogSize != 0 && layout.entriesByLevel.size() == 3;
 }
 
+std::string RandomRange(std::string& b, TRandom& random) {
+    const size_t at = random.Below(static_cast<uint32_t>(b.size()));
+    const size_t length = 1 + random.Below(64);
+    for (size_t i = 0; i < length && at + i < b.size(); ++i) b[at + i] = static_cast<char>(random.Next());
+    return std::to_string(length) + " random bytes at " + Hex(at);
+}
+
+// Anywhere, or in the resource section, which a module needs whole.
+std::string Truncate(std::string& b, TRandom& random, const TModuleLayout& layout) {
+    const size_t whole = b.size();
+    const size_t length = random.Below(2) ? random.Below(static_cast<uint32_t>(b.size()))
+                                          : layout.resourceStart +
+                                                random.Below(static_cast<uint32_t>(b.size() - layout.resourceStart));
+    b.resize(length);
+    return "cut to " + std::to_string(length) + " of " + std::to_string(whole) + " bytes";
+}
+
+// Two different entries of one level, when it has two: the first copied over
+// the second, or the two swapped.
+std::string CopyEntry(std::string& b, TRandom& random, const TModuleLayout& layout, bool swap) {
+    const std::vector<size_t>& level = layout.entriesByLevel[random.Below(3)];
+    const uint32_t count = static_cast<uint32_t>(level.size());
+    const uint32_t i = random.Below(count);
+    const uint32_t j = count > 1 ? (i + 1 + random.Below(count - 1)) % count : i;
+    const size_t from = level[i], to = level[j];
+    const std::string first = b.substr(from, 8), second = b.substr(to, 8);
+    b.replace(to, 8, first);
+    if (swap) b.replace(from, 8, second);
+    return std::string(swap ? "swapped the entries at " : "copied the entry at ") + Hex(from) +
+           (swap ? " and " : " over ") + Hex(to);
+}
+
+// Mutation `kind` of the module's bytes `b`, and what it did.
+std::string Mutate(int kind, std::string& b, TRandom& random, const TModuleLayout& layout) {
+    switch (kind) {
+    case mkFlipBits: return FlipBits(b, random, 0, b.size());
+    case mkRandomRange: return RandomRange(b, random);
+    case mkHeaderValue: return SetField(b, random, layout.headerFields[random.Below(layout.headerFields.size())]);
+    case mkSectionValue: return SetField(b, random, layout.sectionFields[random.Below(layout.sectionFields.size())]);
+    case mkDirectoryValue:
+        return SetField(b, random, layout.directoryFields[random.Below(layout.directoryFields.size())]);
+    case mkDialogBytes: return Scramble(b, random, layout.dialogOffset, layout.dialogSize);
+    case mkStringBytes: return Scramble(b, random, layout.stringsOffset, layout.stringsSize);
+    case mkTruncate: return Truncate(b, random, layout);
+    case mkDuplicateEntry: return CopyEntry(b, random, layout, false);
+    case mkSwapEntries: return CopyEntry(b, random, layout, true);
+    }
+    return "";
+}
+
 TMutant MakeMutant(const std::string& module, const TModuleLayout& layout, uint64_t seed, uint64_t number) {
     TRandom random{seed * 0x100000001B3ull ^ (number + 1) * 0x9E3779B97F4A7C15ull};
     random.Next();
     TMutant mutant;
     mutant.bytes = module;
-    std::string& b = mutant.bytes;
     // Kinds in proportion: the dialog and the directory get the most.
     static const int weights[mkKindCount] = {10, 10, 10, 10, 15, 20, 10, 5, 5, 5};
     uint32_t pick = random.Below(100);
     int kind = 0;
     while (pick >= static_cast<uint32_t>(weights[kind])) pick -= weights[kind++];
     mutant.kind = kind;
-    switch (kind) {
-    case mkFlipBits:
-        mutant.what = FlipBits(b, random, 0, b.size());
-        break;
-    case mkRandomRange: {
-        const size_t at = random.Below(static_cast<uint32_t>(b.size()));
-        const size_t length = 1 + random.Below(64);
-        for (size_t i = 0; i < length && at + i < b.size(); ++i) b[at + i] = static_cast<char>(random.Next());
-        mutant.what = std::to_string(length) + " random bytes at " + Hex(at);
-        break;
-    }
-    case mkHeaderValue:
-        mutant.what = SetField(b, random, layout.headerFields[random.Below(layout.headerFields.size())]);
-        break;
-    case mkSectionValue:
-        mutant.what = SetField(b, random, layout.sectionFields[random.Below(layout.sectionFields.size())]);
-        break;
-    case mkDirectoryValue:
-        mutant.what = SetField(b, random, layout.directoryFields[random.Below(layout.directoryFields.size())]);
-        break;
-    case mkDialogBytes:
-        mutant.what = Scramble(b, random, layout.dialogOffset, layout.dialogSize);
-        break;
-    case mkStringBytes:
-        mutant.what = Scramble(b, random, layout.stringsOffset, layout.stringsSize);
-        break;
-    case mkTruncate: {
-        const size_t length = random.Below(2) ? random.Below(static_cast<uint32_t>(b.size()))
-                                              : layout.resourceStart + random.Below(static_cast<uint32_t>(
-                                                                           b.size() - layout.resourceStart));
-        b.resize(length);
-        mutant.what = "cut to " + std::to_string(length) + " of " + std::to_string(module.size()) + " bytes";
-        break;
-    }
-    case mkDuplicateEntry:
-    case mkSwapEntries: {
-        // Two different entries of one level, when it has two.
-        const std::vector<size_t>& level = layout.entriesByLevel[random.Below(3)];
-        const uint32_t count = static_cast<uint32_t>(level.size());
-        const uint32_t i = random.Below(count);
-        const uint32_t j = count > 1 ? (i + 1 + random.Below(count - 1)) % count : i;
-        const size_t from = level[i], to = level[j];
-        const std::string first = b.substr(from, 8), second = b.substr(to, 8);
-        b.replace(to, 8, first);
-        if (kind == mkSwapEntries) b.replace(from, 8, second);
-        mutant.what = std::string(kind == mkSwapEntries ? "swapped the entries at " : "copied the entry at ") +
-                      Hex(from) + (kind == mkSwapEntries ? " and " : " over ") + Hex(to);
-        break;
-    }
-    }
+    mutant.what = Mutate(kind, mutant.bytes, random, layout);
     return mutant;
 }

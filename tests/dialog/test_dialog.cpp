@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -12,14 +13,14 @@
 
 #include "dialog_driver.h"
 #include "fixture_path.h"
-#include "import_hook.h"
+#include "hotkey_calls.h"
 #include "player_folder.h"
 #include "player_host.h"
 #include "resource.h"
 
 namespace {
 
-// What the dialog shows of the seven settings.
+// What the dialog shows of the settings.
 struct View {
     int enable, timer, fromPosition, fromSecond, fromRandom;
     int hotKey;
@@ -118,21 +119,25 @@ struct ShownCase {
 TEST_F(DialogTest, OpeningShowsTheSettings) {
     const ShownCase cases[] = {
         {"defaults (no file)", kNoSettingsFile, {0, 0, 1, 0, 0, 0, L"0", L"0", 0, L"0%"}},
-        {"from position, all else 0", ConfigText(0, 0, 0, 0, 1, 0, 0),
+        {"from position, all else 0", ConfigText({{"PlayType", 1}}),
          {0, 0, 1, 0, 0, 0, L"0", L"0", 0, L"0%"}},
-        {"every setting used", ConfigText(1, kCtrlAlt | 'K', 1, 999, 2, 75, 30),
+        {"every setting used", ConfigText({{"EnableQuindle", 1}, {"HotKey", kCtrlAlt | 'K'}, {"EnableTimer", 1},
+                                           {"TimerValue", 999}, {"PlayType", 2}, {"PlayPos", 75}, {"PlaySec", 30}}),
          {1, 1, 0, 1, 0, kCtrlAlt | 'K', L"999", L"30", 75, L"75%"}},
-        {"from random, no rule 0", ConfigText(0, 0, 1, 5, 3, 100, 999),
+        {"from random, no rule 0", ConfigText({{"EnableTimer", 1}, {"TimerValue", 5}, {"PlayType", 3},
+                                               {"PlayPos", 100}, {"PlaySec", 999}}),
          {0, 1, 0, 0, 1, 0, L"5", L"999", 100, L"100%"}},
-        {"no rule selected", ConfigText(0, 0, 0, 0, 0, 0, 0), {0, 0, 0, 0, 0, 0, L"0", L"0", 0, L"0%"}},
-        {"rule out of range", ConfigText(0, 0, 0, 0, 7, 0, 0), {0, 0, 0, 0, 0, 0, L"0", L"0", 0, L"0%"}},
-        {"position beyond 100", ConfigText(0, 0, 0, 0, 1, 150, 0),
+        {"no rule selected", ConfigText({}), {0, 0, 0, 0, 0, 0, L"0", L"0", 0, L"0%"}},
+        {"rule out of range", ConfigText({{"PlayType", 7}}), {0, 0, 0, 0, 0, 0, L"0", L"0", 0, L"0%"}},
+        {"position beyond 100", ConfigText({{"PlayType", 1}, {"PlayPos", 150}}),
          {0, 0, 1, 0, 0, 0, L"0", L"0", 100, L"100%"}},
-        {"numbers keep their low 16 bits", ConfigText(0, 0, 0, 65536, 1, 0, 65536 + 42),
+        {"numbers keep their low 16 bits", ConfigText({{"TimerValue", 65536}, {"PlayType", 1},
+                                                       {"PlaySec", 65536 + 42}}),
          {0, 0, 1, 0, 0, 0, L"0", L"42", 0, L"0%"}},
-        {"flags by their low seven bits", ConfigText(129, 0, 128, 0, 1, 0, 0),
+        {"flags by their low seven bits", ConfigText({{"EnableQuindle", 129}, {"EnableTimer", 128}, {"PlayType", 1}}),
          {1, 0, 1, 0, 0, 0, L"0", L"0", 0, L"0%"}},
-        {"flags other than 0 and 1 show on", ConfigText(2, 0, 127, 0, 1, 0, 0),
+        {"flags other than 0 and 1 show on", ConfigText({{"EnableQuindle", 2}, {"EnableTimer", 127},
+                                                         {"PlayType", 1}}),
          {1, 1, 1, 0, 0, 0, L"0", L"0", 0, L"0%"}},
     };
     for (const ShownCase& c : cases) {
@@ -153,7 +158,7 @@ TEST_F(DialogTest, OpeningShowsTheSettings) {
 }
 
 TEST_F(DialogTest, ReadOutFollowsTheTrackBar) {
-    WriteSettings(ConfigText(0, 0, 0, 0, 1, 10, 0));
+    WriteSettings(ConfigText({{"PlayType", 1}, {"PlayPos", 10}}));
     Start();
     std::wstring afterKeyRight, afterEnd, whileDragged, afterOtherCode, afterOtherSender;
     RunDialog(plugin, [&](HWND d) {
@@ -181,21 +186,115 @@ TEST_F(DialogTest, ReadOutFollowsTheTrackBar) {
     EXPECT_EQ(afterOtherSender, L"37%") << "a scroll bar of the dialog is not the track bar";
 }
 
+// --- The order of the work -----------------------------------------------------
+
+// A message the plug-in sent to a control of the dialog.
+struct Sent {
+    int id;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Sent& o) const {
+        return id == o.id && msg == o.msg && wParam == o.wParam && lParam == o.lParam;
+    }
+};
+
+void PrintTo(const Sent& sent, std::ostream* os) {
+    *os << "{" << sent.id << ", 0x" << std::hex << sent.msg << ", " << std::dec << sent.wParam << ", "
+        << sent.lParam << "}";
+}
+
+std::vector<Sent> SentToControls;
+
+// The messages that set a control up, show a setting in it or take one back,
+// to the controls of the settings as the dialog has always had them.
+LRESULT CALLBACK RecordSent(int code, WPARAM wParam, LPARAM lParam) noexcept {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    const UINT recorded[] = {EM_LIMITTEXT,  UDM_SETRANGE32, TBM_SETRANGE,  TBM_SETRANGEMIN, TBM_SETRANGEMAX,
+                             BM_SETCHECK,   HKM_SETHOTKEY,  UDM_SETPOS32,  TBM_SETPOS,      HKM_GETHOTKEY,
+                             UDM_GETPOS32,  TBM_GETPOS,     BM_GETCHECK};
+    const int controls[] = {IDC_ENABLE,         IDC_HOTKEY,         IDC_TIMER_ENABLE, IDC_TIMER_EDIT,
+                            IDC_TIMER_SPIN,     IDC_FROM_POSITION,  IDC_POSITION_TRACK, IDC_POSITION_LABEL,
+                            IDC_FROM_SECOND,    IDC_SECOND_EDIT,    IDC_SECOND_SPIN,  IDC_FROM_RANDOM};
+    const int id = GetDlgCtrlID(call->hwnd);
+    if (code == HC_ACTION && std::find(std::begin(recorded), std::end(recorded), call->message) != std::end(recorded) &&
+        std::find(std::begin(controls), std::end(controls), id) != std::end(controls))
+        SentToControls.push_back({id, call->message, call->wParam, call->lParam});
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The opening sets the controls up, then shows the settings, check boxes
+// first; OK takes them back, the hot key first: in the very order the dialog
+// has always used, whichever table drives it.
+TEST_F(DialogTest, ShowsAndTakesBackTheSettingsInTheirOrder) {
+    WriteSettings(ConfigText({{"EnableQuindle", 1}, {"HotKey", kCtrlAlt | 'K'}, {"TimerValue", 12}, {"PlayType", 2},
+                              {"PlayPos", 75}, {"PlaySec", 30}}));
+    Start();
+    SentToControls.clear();
+    const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    std::vector<Sent> opening;
+    RunDialog(plugin, [&](HWND d) {
+        opening = SentToControls;
+        SentToControls.clear();
+        Click(d, IDOK);
+    });
+    UnhookWindowsHookEx(hook);
+    const LPARAM percent = MAKELONG(0, 100);
+    EXPECT_EQ(opening, (std::vector<Sent>{
+                           {IDC_TIMER_EDIT, EM_LIMITTEXT, 3, 0},
+                           {IDC_SECOND_EDIT, EM_LIMITTEXT, 3, 0},
+                           {IDC_TIMER_SPIN, UDM_SETRANGE32, 0, 999},
+                           {IDC_SECOND_SPIN, UDM_SETRANGE32, 0, 999},
+                           {IDC_POSITION_TRACK, TBM_SETRANGE, TRUE, percent},
+                           {IDC_POSITION_TRACK, TBM_SETRANGEMIN, TRUE, 0},
+                           {IDC_POSITION_TRACK, TBM_SETRANGEMAX, TRUE, 100},
+                           {IDC_ENABLE, BM_SETCHECK, BST_CHECKED, 0},
+                           {IDC_TIMER_ENABLE, BM_SETCHECK, BST_UNCHECKED, 0},
+                           {IDC_FROM_SECOND, BM_SETCHECK, BST_CHECKED, 0},
+                           {IDC_HOTKEY, HKM_SETHOTKEY, kCtrlAlt | 'K', 0},
+                           {IDC_TIMER_SPIN, UDM_SETPOS32, 0, 12},
+                           {IDC_SECOND_SPIN, UDM_SETPOS32, 0, 30},
+                           {IDC_POSITION_TRACK, TBM_SETPOS, TRUE, 75},
+                           // The read-out, from the scroll message the opening posted.
+                           {IDC_POSITION_TRACK, TBM_GETPOS, 0, 0},
+                       }));
+    EXPECT_EQ(SentToControls, (std::vector<Sent>{
+                                  {IDC_HOTKEY, HKM_GETHOTKEY, 0, 0},
+                                  {IDC_TIMER_SPIN, UDM_GETPOS32, 0, 0},
+                                  {IDC_SECOND_SPIN, UDM_GETPOS32, 0, 0},
+                                  {IDC_POSITION_TRACK, TBM_GETPOS, 0, 0},
+                                  {IDC_ENABLE, BM_GETCHECK, 0, 0},
+                                  {IDC_TIMER_ENABLE, BM_GETCHECK, 0, 0},
+                                  {IDC_FROM_POSITION, BM_GETCHECK, 0, 0},
+                                  {IDC_FROM_SECOND, BM_GETCHECK, 0, 0},
+                                  {IDC_FROM_RANDOM, BM_GETCHECK, 0, 0},
+                              }));
+    EXPECT_EQ(Settings(), ConfigText({{"EnableQuindle", 1}, {"HotKey", kCtrlAlt | 'K'}, {"TimerValue", 12},
+                                      {"PlayType", 2}, {"PlayPos", 75}, {"PlaySec", 30}}));
+}
+
 // --- OK ------------------------------------------------------------------------
 
-TEST_F(DialogTest, OkWithUntouchedControlsWritesAllSevenKeys) {
+TEST_F(DialogTest, OkWithUntouchedControlsWritesEveryKey) {
     struct Case {
         const char* name;
         std::string before, after;
     };
     const Case cases[] = {
-        {"no file: the defaults", kNoSettingsFile, ConfigText(0, 0, 0, 0, 1, 0, 0)},
-        {"values the dialog shows as they are", ConfigText(1, kCtrlAlt | 'J', 1, 999, 3, 100, 7),
-         ConfigText(1, kCtrlAlt | 'J', 1, 999, 3, 100, 7)},
-        {"values out of the controls' ranges", ConfigText(129, 0, 128, 65536, 0, 150, 65536 + 42),
-         ConfigText(1, 0, 0, 0, 0, 100, 42)},
-        {"a rule no button stands for is kept", ConfigText(2, 0, 127, 0, 9, 0, 0),
-         ConfigText(1, 0, 1, 0, 9, 0, 0)},
+        {"no file: the defaults", kNoSettingsFile, ConfigText({{"PlayType", 1}})},
+        {"values the dialog shows as they are", ConfigText({{"EnableQuindle", 1}, {"HotKey", kCtrlAlt | 'J'},
+                                                            {"EnableTimer", 1}, {"TimerValue", 999}, {"PlayType", 3},
+                                                            {"PlayPos", 100}, {"PlaySec", 7}}),
+         ConfigText({{"EnableQuindle", 1}, {"HotKey", kCtrlAlt | 'J'}, {"EnableTimer", 1}, {"TimerValue", 999},
+                     {"PlayType", 3}, {"PlayPos", 100}, {"PlaySec", 7}})},
+        {"values out of the controls' ranges", ConfigText({{"EnableQuindle", 129}, {"EnableTimer", 128},
+                                                           {"TimerValue", 65536}, {"PlayPos", 150},
+                                                           {"PlaySec", 65536 + 42}}),
+         ConfigText({{"EnableQuindle", 1}, {"PlayPos", 100}, {"PlaySec", 42}})},
+        {"a rule no button stands for is kept", ConfigText({{"EnableQuindle", 2}, {"EnableTimer", 127},
+                                                            {"PlayType", 9}}),
+         ConfigText({{"EnableQuindle", 1}, {"EnableTimer", 1}, {"PlayType", 9}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +314,7 @@ TEST_F(DialogTest, OkWithUntouchedControlsWritesAllSevenKeys) {
 }
 
 TEST_F(DialogTest, OkStoresWhatTheControlsHold) {
-    WriteSettings(ConfigText(0, 0, 0, 0, 1, 0, 0));
+    WriteSettings(ConfigText({{"PlayType", 1}}));
     Start();
     View shown{};
     RunDialog(plugin, [&](HWND d) {
@@ -239,7 +338,8 @@ TEST_F(DialogTest, OkStoresWhatTheControlsHold) {
         Click(d, IDOK);
     });
     EXPECT_EQ(shown, (View{1, 1, 0, 1, 0, kCtrlAlt | 'L', L"123", L"1", 64, L"64%"}));
-    EXPECT_EQ(Settings(), ConfigText(1, kCtrlAlt | 'L', 1, 123, 2, 64, 1));
+    EXPECT_EQ(Settings(), ConfigText({{"EnableQuindle", 1}, {"HotKey", kCtrlAlt | 'L'}, {"EnableTimer", 1},
+                                      {"TimerValue", 123}, {"PlayType", 2}, {"PlayPos", 64}, {"PlaySec", 1}}));
 }
 
 // Typed into either number edit: a fourth digit and letters are refused.
@@ -252,12 +352,12 @@ TEST_F(DialogTest, NumberEditsTakeThreeDigitsAndNoLetters) {
         std::string stored;
     };
     const Case cases[] = {
-        {"seconds to play", IDC_TIMER_EDIT, L"12x34", L"123", ConfigText(0, 0, 0, 123, 1, 0, 0)},
-        {"start second", IDC_SECOND_EDIT, L"45x67", L"456", ConfigText(0, 0, 0, 0, 1, 0, 456)},
+        {"seconds to play", IDC_TIMER_EDIT, L"12x34", L"123", ConfigText({{"TimerValue", 123}, {"PlayType", 1}})},
+        {"start second", IDC_SECOND_EDIT, L"45x67", L"456", ConfigText({{"PlayType", 1}, {"PlaySec", 456}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteSettings(ConfigText(0, 0, 0, 0, 1, 0, 0));
+        WriteSettings(ConfigText({{"PlayType", 1}}));
         PlayerHost player;
         LoadedPlugin instance;
         StartIn(player, instance);
@@ -275,7 +375,7 @@ TEST_F(DialogTest, NumberEditsTakeThreeDigitsAndNoLetters) {
 }
 
 TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
-    WriteSettings(ConfigText(0, kCtrlAlt | 'Q', 0, 0, 1, 0, 0));
+    WriteSettings(ConfigText({{"HotKey", kCtrlAlt | 'Q'}, {"PlayType", 1}}));
     Start();
     ASSERT_EQ(HotKeyClaim('Q'), 1409u) << "init registered the stored hot key";
     ASSERT_EQ(HotKeyClaim('W'), 0u);
@@ -285,7 +385,7 @@ TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
     });
     EXPECT_EQ(HotKeyClaim('W'), 1409u);
     EXPECT_EQ(HotKeyClaim('Q'), 0u);
-    EXPECT_EQ(Settings(), ConfigText(0, kCtrlAlt | 'W', 0, 0, 1, 0, 0));
+    EXPECT_EQ(Settings(), ConfigText({{"HotKey", kCtrlAlt | 'W'}, {"PlayType", 1}}));
 
     // The same combination again: given up and taken back.
     RunDialog(plugin, [&](HWND d) { Click(d, IDOK); });
@@ -298,64 +398,29 @@ TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
     });
     EXPECT_EQ(HotKeyClaim('Y'), 1409u);
     EXPECT_EQ(HotKeyClaim('W'), 0u);
-    EXPECT_EQ(Settings(), ConfigText(0, kCtrlAlt | 'Y', 0, 0, 1, 0, 0));
-}
-
-// The hot-key calls the plug-in makes, through its import table.
-struct HotKeyCall {
-    bool registers;
-    HWND window;
-    int id;
-    UINT modifiers, key;
-    bool operator==(const HotKeyCall& o) const {
-        return registers == o.registers && window == o.window && id == o.id && modifiers == o.modifiers && key == o.key;
-    }
-};
-void PrintTo(const HotKeyCall& c, std::ostream* os) {
-    *os << (c.registers ? "RegisterHotKey(" : "UnregisterHotKey(") << c.window << ", " << c.id;
-    if (c.registers) *os << ", " << c.modifiers << ", " << c.key;
-    *os << ")";
-}
-std::vector<HotKeyCall> HotKeyCalls;
-using RegisterHotKeyProc = BOOL(WINAPI*)(HWND, int, UINT, UINT);
-using UnregisterHotKeyProc = BOOL(WINAPI*)(HWND, int);
-RegisterHotKeyProc RealRegisterHotKey = nullptr;
-UnregisterHotKeyProc RealUnregisterHotKey = nullptr;
-BOOL WINAPI RecordRegisterHotKey(HWND window, int id, UINT modifiers, UINT key) {
-    HotKeyCalls.push_back({true, window, id, modifiers, key});
-    return RealRegisterHotKey(window, id, modifiers, key);
-}
-BOOL WINAPI RecordUnregisterHotKey(HWND window, int id) {
-    HotKeyCalls.push_back({false, window, id, 0, 0});
-    return RealUnregisterHotKey(window, id);
+    EXPECT_EQ(Settings(), ConfigText({{"HotKey", kCtrlAlt | 'Y'}, {"PlayType", 1}}));
 }
 
 // The platform keeps a second registration beside the first (Wine replaces
 // it), so OK gives the old key up before it registers the new one: seen in
 // the calls themselves, whatever the platform makes of them.
 TEST_F(DialogTest, OkGivesTheOldHotKeyUpBeforeRegisteringTheNew) {
-    WriteSettings(ConfigText(0, kCtrlAlt | 'Q', 0, 0, 1, 0, 0));
+    WriteSettings(ConfigText({{"HotKey", kCtrlAlt | 'Q'}, {"PlayType", 1}}));
     Start();
-    RealRegisterHotKey = reinterpret_cast<RegisterHotKeyProc>(
-        HookImport(plugin.module, "user32.dll", "RegisterHotKey", reinterpret_cast<void*>(RecordRegisterHotKey)));
-    RealUnregisterHotKey = reinterpret_cast<UnregisterHotKeyProc>(
-        HookImport(plugin.module, "user32.dll", "UnregisterHotKey", reinterpret_cast<void*>(RecordUnregisterHotKey)));
-    ASSERT_NE(RealRegisterHotKey, nullptr);
-    ASSERT_NE(RealUnregisterHotKey, nullptr);
+    ASSERT_TRUE(RecordHotKeyCalls(plugin.module));
     const HWND hidden = HiddenWindow();
     ASSERT_NE(hidden, nullptr);
-    HotKeyCalls.clear();
     RunDialog(plugin, [&](HWND d) {
         Item(d, IDC_HOTKEY, HKM_SETHOTKEY, kCtrlAlt | 'W');
         Click(d, IDOK);
     });
-    EXPECT_EQ(HotKeyCalls, (std::vector<HotKeyCall>{{false, hidden, 51, 0, 0},
-                                                    {true, hidden, 51, MOD_CONTROL | MOD_ALT, 'W'}}));
+    EXPECT_EQ(HotKeyCalls, (std::vector<HotKeyCall>{{false, hidden, 51, 0, 0, TRUE},
+                                                    {true, hidden, 51, MOD_CONTROL | MOD_ALT, 'W', TRUE}}));
     EXPECT_EQ(HotKeyClaim('Q'), 0u);
 }
 
 TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
-    WriteSettings(ConfigText(0, 0, 0, 0, 1, 0, 0));
+    WriteSettings(ConfigText({{"PlayType", 1}}));
     Start();
     host.tracks = {60000};
     int boxAfterToggle = -1;
@@ -371,7 +436,7 @@ TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
     });
     EXPECT_TRUE(seekWhileOpen) << "the toggle works while the dialog is open";
     EXPECT_EQ(boxAfterToggle, BST_UNCHECKED);
-    EXPECT_EQ(Settings(), ConfigText(0, 0, 0, 0, 1, 0, 0));
+    EXPECT_EQ(Settings(), ConfigText({{"PlayType", 1}}));
     // And in memory: the next track start finds the plug-in off.
     host.ClearRecords();
     host.StartTrack(0);
@@ -380,7 +445,7 @@ TEST_F(DialogTest, OkStoresTheBoxNotAToggleMadeWhileOpen) {
 
 TEST_F(DialogTest, OkLeavesARunningAdvanceTimerAlone) {
     // From second 0, on to the next entry after one second.
-    WriteSettings(ConfigText(1, 0, 1, 1, 2, 0, 0));
+    WriteSettings(ConfigText({{"EnableQuindle", 1}, {"EnableTimer", 1}, {"TimerValue", 1}, {"PlayType", 2}}));
     Start();
     host.tracks = {600000, 600000};
     host.UseClock(1.0);
@@ -389,7 +454,7 @@ TEST_F(DialogTest, OkLeavesARunningAdvanceTimerAlone) {
         Click(d, IDC_TIMER_ENABLE);  // the timer option off, from the next track on
         Click(d, IDOK);
     });
-    EXPECT_EQ(Settings(), ConfigText(1, 0, 0, 1, 2, 0, 0));
+    EXPECT_EQ(Settings(), ConfigText({{"EnableQuindle", 1}, {"TimerValue", 1}, {"PlayType", 2}}));
     EXPECT_TRUE(host.PumpUntil([&] { return !host.Commands(WINAMP_BUTTON5).empty(); }, 4000))
         << "the timer started before OK still moves on";
     // The next track starts with the new settings: no timer any more.
@@ -475,7 +540,8 @@ TEST_F(DialogTest, CancelEscAndCloseBoxChangeNothing) {
         {"close box", UseCloseBox},
         {"WM_CLOSE", [](HWND d) { SendMessageW(d, WM_CLOSE, 0, 0); }},
     };
-    const std::string stored = ConfigText(0, kCtrlAlt | 'E', 0, 5, 3, 20, 6) + "[other]\r\nkept=1\r\n";
+    const std::string stored = ConfigText({{"HotKey", kCtrlAlt | 'E'}, {"TimerValue", 5}, {"PlayType", 3},
+                                           {"PlayPos", 20}, {"PlaySec", 6}}) + "[other]\r\nkept=1\r\n";
     for (const ClosingWay& way : ways) {
         for (bool withFile : {true, false}) {
             SCOPED_TRACE(std::string(way.name) + (withFile ? ", with a file" : ", without a file"));
@@ -496,7 +562,7 @@ TEST_F(DialogTest, CancelEscAndCloseBoxChangeNothing) {
             EXPECT_EQ(HotKeyClaim('R'), 0u);
             // The settings in memory are unchanged too: OK now writes them as they were.
             RunDialog(instance, [](HWND d) { Click(d, IDOK); });
-            EXPECT_EQ(Settings(), withFile ? stored : ConfigText(0, 0, 0, 0, 1, 0, 0));
+            EXPECT_EQ(Settings(), withFile ? stored : ConfigText({{"PlayType", 1}}));
             instance.Quit();
         }
     }
@@ -803,12 +869,15 @@ TEST_F(DialogTest, TemplateLackingControlsStoresZeroForWhatItLacks) {
         std::string after;
     };
     const Case cases[] = {
-        {"no present rule selected: the rule is kept", 0, ConfigText(1, 0, 1, 0, 2, 0, 0)},
-        {"a present rule selected", IDC_FROM_RANDOM, ConfigText(1, 0, 1, 0, 3, 0, 0)},
+        {"no present rule selected: the rule is kept", 0, ConfigText({{"EnableQuindle", 1}, {"EnableTimer", 1},
+                                                                      {"PlayType", 2}})},
+        {"a present rule selected", IDC_FROM_RANDOM, ConfigText({{"EnableQuindle", 1}, {"EnableTimer", 1},
+                                                                 {"PlayType", 3}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteSettings(ConfigText(1, kCtrlAlt | 'P', 1, 30, 2, 40, 50));
+        WriteSettings(ConfigText({{"EnableQuindle", 1}, {"HotKey", kCtrlAlt | 'P'}, {"EnableTimer", 1},
+                                  {"TimerValue", 30}, {"PlayType", 2}, {"PlayPos", 40}, {"PlaySec", 50}}));
         PlayerHost player;
         LoadedPlugin instance;
         StartIn(player, instance, L"dialog_partial");

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
-#include "import_hook.h"
+#include "hotkey_calls.h"
 #include "player_folder.h"
 #include "player_host.h"
 #include "resource.h"
@@ -25,45 +25,22 @@ constexpr UINT kModCtrlAlt = MOD_CONTROL | MOD_ALT;
 // Enough for the platform to deliver a few key presses.
 constexpr DWORD kKeysMs = 300;
 
-// A call of the plug-in's to RegisterHotKey (registered: true) or UnregisterHotKey.
-struct HotKeyCall {
-    bool registered;
-    int id;
-    UINT modifiers, key;
-    BOOL result;
-    bool operator==(const HotKeyCall& o) const {
-        return registered == o.registered && id == o.id && modifiers == o.modifiers && key == o.key &&
-               result == o.result;
+// The calls expected, each on the plug-in's hidden window, which a case
+// takes as null (HotKeys below).
+HotKeyCall Registered(UINT modifiers, UINT key) { return {true, nullptr, kToggleId, modifiers, key, TRUE}; }
+HotKeyCall Unregistered(BOOL result = TRUE) { return {false, nullptr, kToggleId, 0, 0, result}; }
+
+// The calls recorded, each made on the hidden window: null there.
+std::vector<HotKeyCall> HotKeys(std::vector<HotKeyCall> calls) {
+    for (HotKeyCall& call : calls) {
+        EXPECT_EQ(call.window, HiddenWindow());
+        call.window = nullptr;
     }
-};
-
-void PrintTo(const HotKeyCall& c, std::ostream* os) {
-    *os << (c.registered ? "Register(" : "Unregister(") << c.id;
-    if (c.registered) *os << ", modifiers " << c.modifiers << ", key 0x" << std::hex << c.key << std::dec;
-    *os << ") -> " << c.result;
+    return calls;
 }
 
-HotKeyCall Registered(UINT modifiers, UINT key) { return {true, kToggleId, modifiers, key, TRUE}; }
-HotKeyCall Unregistered(BOOL result = TRUE) { return {false, kToggleId, 0, 0, result}; }
-
-std::string Config(int enable, int hotKey) { return ConfigText(enable, hotKey, 0, 0, 2, 0, 30); }
-
-std::vector<HotKeyCall> Calls;
-using RegisterProc = BOOL(WINAPI*)(HWND, int, UINT, UINT);
-using UnregisterProc = BOOL(WINAPI*)(HWND, int);
-RegisterProc RealRegister = nullptr;
-UnregisterProc RealUnregister = nullptr;
-
-BOOL WINAPI RecordRegister(HWND window, int id, UINT modifiers, UINT key) {
-    const BOOL result = RealRegister(window, id, modifiers, key);
-    Calls.push_back({true, id, modifiers, key, result});
-    return result;
-}
-
-BOOL WINAPI RecordUnregister(HWND window, int id) {
-    const BOOL result = RealUnregister(window, id);
-    Calls.push_back({false, id, 0, 0, result});
-    return result;
+std::string Config(int enable, int hotKey) {
+    return ConfigText({{"EnableQuindle", enable}, {"HotKey", hotKey}, {"PlayType", 2}, {"PlaySec", 30}});
 }
 
 // The answer to RegisterHotKey for the combination by another window: 0
@@ -80,13 +57,7 @@ public:
         EXPECT_TRUE(folder.WriteSettings(Config(enable, hotKey)));
         EXPECT_TRUE(plugin.Loaded());
         if (!plugin.Loaded()) return;
-        RealRegister = reinterpret_cast<RegisterProc>(
-            HookImport(plugin.module, "user32.dll", "RegisterHotKey", reinterpret_cast<void*>(RecordRegister)));
-        RealUnregister = reinterpret_cast<UnregisterProc>(HookImport(
-            plugin.module, "user32.dll", "UnregisterHotKey", reinterpret_cast<void*>(RecordUnregister)));
-        EXPECT_NE(RealRegister, nullptr);
-        EXPECT_NE(RealUnregister, nullptr);
-        Calls.clear();
+        EXPECT_TRUE(RecordHotKeyCalls(plugin.module));
         plugin.Init(host.Window());
         started = true;
     }
@@ -161,8 +132,8 @@ TEST(HotKeyBox, TypedWithoutCtrlOrAltTheBoxGivesCtrlAlt) {
         EXPECT_TRUE(closed) << "Enter is OK";
         EXPECT_EQ(shown, c.box);
         EXPECT_EQ(player.Settings(), Config(1, c.box));
-        ASSERT_FALSE(Calls.empty());
-        EXPECT_EQ(Calls.back(), Registered(c.modifiers, c.key));
+        ASSERT_FALSE(HotKeys(HotKeyCalls).empty());
+        EXPECT_EQ(HotKeys(HotKeyCalls).back(), Registered(c.modifiers, c.key));
         EXPECT_EQ(Claim(c.modifiers, c.key), kTaken);
         EXPECT_EQ(Claim(0, c.key), 0u) << "the bare key stays free";
         EXPECT_EQ(Claim(kModCtrlAlt, 'Q'), 0u) << "the old key is given up";
@@ -198,7 +169,7 @@ TEST(HotKeyBox, StoredKeyWithoutCtrlOrAltIsShownAndKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeyboardPlayer player(1, c.hotKey);
-        ASSERT_EQ(Calls, std::vector<HotKeyCall>{Registered(c.modifiers, c.key)});
+        ASSERT_EQ(HotKeys(HotKeyCalls), std::vector<HotKeyCall>{Registered(c.modifiers, c.key)});
         int shown = -1;
         player.Configure([&](HWND d) {
             shown = Box(d);
@@ -206,7 +177,7 @@ TEST(HotKeyBox, StoredKeyWithoutCtrlOrAltIsShownAndKept) {
         });
         EXPECT_EQ(shown, c.hotKey);
         EXPECT_EQ(player.Settings(), Config(1, c.hotKey));
-        EXPECT_EQ(Calls.back(), Registered(c.modifiers, c.key));
+        EXPECT_EQ(HotKeys(HotKeyCalls).back(), Registered(c.modifiers, c.key));
         EXPECT_EQ(Claim(c.modifiers, c.key), kTaken);
     }
 }
@@ -230,7 +201,7 @@ TEST(HotKeyBox, HotKeyTogglesWhileTheDialogIsOpenAndTheFocusElsewhere) {
     EXPECT_TRUE(onAtFirst);
     EXPECT_FALSE(offAfterPress);
     EXPECT_TRUE(onAfterSecond);
-    EXPECT_EQ(Calls, std::vector<HotKeyCall>{Registered(kModCtrlAlt, 'Q')}) << "never given up";
+    EXPECT_EQ(HotKeys(HotKeyCalls), std::vector<HotKeyCall>{Registered(kModCtrlAlt, 'Q')}) << "never given up";
 }
 
 TEST(HotKeyBox, BoxWithTheFocusTakesTheHotKeyItself) {
@@ -240,17 +211,17 @@ TEST(HotKeyBox, BoxWithTheFocusTakesTheHotKeyItself) {
     bool onAfterPress = false;
     std::vector<HotKeyCall> whileFocused, afterLeaving;
     player.Configure([&](HWND d) {
-        Calls.clear();
+        HotKeyCalls.clear();
         FocusHotKeyBox(d);
-        whileFocused = Calls;
+        whileFocused = HotKeys(HotKeyCalls);
         claimWhileFocused = Claim(kModCtrlAlt, 'Q');
         Type(d, {VK_BACK});
         Type(d, {VK_CONTROL, VK_MENU, 'Q'});
         shown = Box(d);
         onAfterPress = player.On();
-        Calls.clear();
+        HotKeyCalls.clear();
         Type(d, {VK_TAB});  // on to the next control
-        afterLeaving = Calls;
+        afterLeaving = HotKeys(HotKeyCalls);
         claimAfterLeaving = Claim(kModCtrlAlt, 'Q');
         Click(d, IDCANCEL);
     });
@@ -285,14 +256,14 @@ TEST(HotKeyBox, ClosingFromTheBoxLeavesTheOldKeyOrRegistersTheNew) {
             FocusHotKeyBox(d);
             Type(d, {VK_CONTROL, VK_MENU, 'W'});
             focusAtClose = GetFocus();
-            Calls.clear();
+            HotKeyCalls.clear();
             c.close(d);
         }));
         EXPECT_EQ(FindOpenDialog(), nullptr);
         const std::vector<HotKeyCall> expected =
             c.ok ? std::vector<HotKeyCall>{Unregistered(FALSE), Registered(kModCtrlAlt, 'W')}
                  : std::vector<HotKeyCall>{Registered(kModCtrlAlt, 'Q')};
-        EXPECT_EQ(Calls, expected);
+        EXPECT_EQ(HotKeys(HotKeyCalls), expected);
         EXPECT_EQ(Claim(kModCtrlAlt, 'W'), c.ok ? kTaken : 0u);
         EXPECT_EQ(Claim(kModCtrlAlt, 'Q'), c.ok ? 0u : kTaken);
         EXPECT_EQ(player.Settings(), Config(1, kCtrlAlt | (c.ok ? 'W' : 'Q')));
@@ -331,12 +302,12 @@ TEST(HotKeyBox, FocusLeavesTheRegistrationAsItWas) {
         KeyboardPlayer player(1, c.hotKey);
         std::vector<HotKeyCall> whileOpen;
         player.Configure([&](HWND d) {
-            Calls.clear();
+            HotKeyCalls.clear();
             FocusHotKeyBox(d);
             Type(d, {VK_TAB});
             FocusHotKeyBox(d);
             Click(d, IDCANCEL);  // the click takes the focus to the button
-            whileOpen = Calls;
+            whileOpen = HotKeys(HotKeyCalls);
         });
         EXPECT_EQ(whileOpen, c.calls);
         if (c.heldElsewhere) {

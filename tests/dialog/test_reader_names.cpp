@@ -178,8 +178,8 @@ std::vector<Name> NamesOfAll(const wchar_t* hotKey, const wchar_t* seconds, cons
 
 TEST_F(ReaderNames, OwnDialogNamesItsControlsInEnglish) {
     const Reading reading = Read(nullptr);
-    EXPECT_EQ(reading.names, NamesOfAll(L"Hot key that switches the plugin on and off", L"Seconds to play each track",
-                                        L"Start position in percent", L"Second to start each track at"));
+    EXPECT_EQ(reading.names, NamesOfAll(L"On/off hot key", L"Seconds per track",
+                                        L"Start percentage", L"Start second"));
     // Everything else is the platform's own answer: role, value, place.
     EXPECT_EQ(reading.others, reading.platformOthers);
     ASSERT_EQ(reading.others.size(), 7u);
@@ -228,7 +228,7 @@ TEST_F(ReaderNames, PlayersComIsLeftAsItWas) {
         }
         const Reading reading = Read(nullptr);
         ASSERT_EQ(reading.names.size(), 7u);
-        EXPECT_EQ(reading.names[1], Named(L"Seconds to play each track"));
+        EXPECT_EQ(reading.names[1], Named(L"Seconds per track"));
         // Started again in the same mode: S_OK when nothing is left, S_FALSE
         // when the player's is still there.
         const HRESULT again = CoInitializeEx(nullptr, c.playerHasCom ? c.mode : DWORD{COINIT_APARTMENTTHREADED});
@@ -292,7 +292,7 @@ TEST_F(ReaderNames, ObjectHeldPastTheDialogIsCutOff) {
         CloseHandle(held.closed);
         plugin.Quit();
         if (c.playerHasCom) CoUninitialize();
-        EXPECT_EQ(held.whileOpen, Named(L"Seconds to play each track"));
+        EXPECT_EQ(held.whileOpen, Named(L"Seconds per track"));
         // Wine's answer for an object it no longer knows.
         EXPECT_EQ(held.afterClose, (Name{HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF), L""}));
     }

@@ -14,6 +14,7 @@
 #include "dialog_rules.h"
 #include "dlgtemplate.h"
 #include "guarded_bytes.h"
+#include "own_layout.h"
 #include "resource.h"
 
 namespace {
@@ -59,12 +60,14 @@ TEST(PreferencesTemplate, Header) {
     EXPECT_EQ(h.exStyle, 0u);
     EXPECT_EQ(h.style, 0x90C80848u);
     EXPECT_EQ(h.style & DS_MODALFRAME, 0u);
-    EXPECT_EQ(h.count, 26);
-    EXPECT_EQ(t.items.size(), 26u);
-    EXPECT_EQ(h.x, 0);
-    EXPECT_EQ(h.y, 0);
-    EXPECT_EQ(h.cx, 185);
-    EXPECT_EQ(h.cy, 220);
+    // As its script writes it.
+    EXPECT_EQ(h.style, kOwnDialog.style);
+    EXPECT_EQ(h.count, kOwnControlCount);
+    EXPECT_EQ(t.items.size(), static_cast<size_t>(kOwnControlCount));
+    EXPECT_EQ(h.x, kOwnDialog.x);
+    EXPECT_EQ(h.y, kOwnDialog.y);
+    EXPECT_EQ(h.cx, kOwnDialog.cx);
+    EXPECT_EQ(h.cy, kOwnDialog.cy);
     EXPECT_FALSE(h.menu.isOrdinal);
     EXPECT_EQ(TextOf(t, h.menu), L"");
     EXPECT_FALSE(h.windowClass.isOrdinal);
@@ -78,61 +81,20 @@ TEST(PreferencesTemplate, Header) {
     EXPECT_EQ(TextOf(t, h.face), L"MS Shell Dlg");
 }
 
-struct ExpectedControl {
-    DWORD id;
-    WORD classOrdinal;        // 0 for a class stored by name
-    const wchar_t* className;
-    const wchar_t* text;
-    short x, y, cx, cy;
-    DWORD style;              // besides WS_CHILD | WS_VISIBLE
-};
-
-const WORD STATIC_ = 0x0082, BUTTON_ = 0x0080, EDIT_ = 0x0081;
-const DWORD SPIN_STYLE = UDS_WRAP | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY |
-                         UDS_ARROWKEYS | UDS_NOTHOUSANDS;
-const DWORD LINE_STYLE = WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE;
-
-const ExpectedControl kControls[26] = {
-    {11, STATIC_, nullptr, L"", 0, 0, 185, 32, WS_GROUP | SS_BITMAP | SS_CENTERIMAGE},
-    {12, STATIC_, nullptr, L"", 75, 4, 105, 10, LINE_STYLE},
-    {13, STATIC_, nullptr, L"", 75, 12, 105, 10, LINE_STYLE},
-    {14, STATIC_, nullptr, L"", 75, 20, 105, 10, LINE_STYLE},
-    {0xFFFF, STATIC_, nullptr, L"", 0, 32, 187, 2, WS_GROUP | SS_ETCHEDHORZ},
-    {0xFFFF, BUTTON_, nullptr, L"", 5, 35, 175, 43, BS_GROUPBOX},
-    {21, BUTTON_, nullptr, L"Enable plugin Winamp Quindle", 12, 45, 162, 10, WS_TABSTOP | BS_AUTOCHECKBOX},
-    {0xFFFF, STATIC_, nullptr, L"Enable/disable plugin", 12, 62, 70, 10, LINE_STYLE},
-    {22, 0, L"msctls_hotkey32", L"", 85, 60, 53, 12, WS_BORDER | WS_TABSTOP},
-    {0xFFFF, BUTTON_, nullptr, L"", 5, 80, 175, 45, BS_GROUPBOX},
-    {31, BUTTON_, nullptr, L"Play each track", 12, 90, 162, 10, WS_TABSTOP | BS_AUTOCHECKBOX},
-    {32, EDIT_, nullptr, L"", 12, 105, 35, 12, WS_BORDER | WS_TABSTOP | ES_CENTER | ES_NUMBER},
-    {33, 0, L"msctls_updown32", L"", 105, 105, 12, 12, SPIN_STYLE},
-    {0xFFFF, STATIC_, nullptr, L"seconds", 55, 106, 118, 10, LINE_STYLE},
-    {0xFFFF, BUTTON_, nullptr, L"", 5, 127, 175, 63, BS_GROUPBOX},
-    {0xFFFF, STATIC_, nullptr, L"Start pre playback", 12, 135, 162, 10, LINE_STYLE},
-    {41, BUTTON_, nullptr, L"from position", 12, 148, 55, 10, WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {42, 0, L"msctls_trackbar32", L"", 70, 147, 70, 12, WS_TABSTOP | TBS_BOTH | TBS_NOTICKS},
-    {43, EDIT_, nullptr, L"", 143, 147, 30, 12, WS_BORDER | WS_TABSTOP | ES_CENTER | ES_READONLY | ES_NUMBER},
-    {44, BUTTON_, nullptr, L"from second", 12, 161, 55, 10, WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {45, EDIT_, nullptr, L"", 75, 160, 35, 12, WS_BORDER | WS_TABSTOP | ES_CENTER | ES_NUMBER},
-    {46, 0, L"msctls_updown32", L"", 170, 160, 12, 12, SPIN_STYLE},
-    {47, BUTTON_, nullptr, L"from random position", 12, 174, 162, 10, WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {0xFFFF, STATIC_, nullptr, L"", 0, 195, 187, 2, WS_GROUP | SS_ETCHEDHORZ},
-    {1, BUTTON_, nullptr, L"OK", 75, 200, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON | BS_CENTER | BS_VCENTER},
-    {2, BUTTON_, nullptr, L"\u041E\u0442\u043C\u0435\u043D\u0430", 130, 200, 50, 14,
-     WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER},
-};
-
+// Each control as the script writes it: windres adds nothing, stores the
+// predefined classes as ordinals and the unnumbered controls' id as 0xFFFF.
 TEST(PreferencesTemplate, ControlsInOrder) {
     const DialogRecords t = OwnTemplate();
-    ASSERT_EQ(t.items.size(), 26u);
-    for (size_t i = 0; i < 26; ++i) {
-        const ExpectedControl& want = kControls[i];
-        const TTemplateItem& got = t.items[i];
-        SCOPED_TRACE("control #" + std::to_string(i + 1));
+    ASSERT_EQ(t.items.size(), static_cast<size_t>(kOwnControlCount));
+    for (int i = 0; i < kOwnControlCount; ++i) {
+        const TLayoutControl& want = kOwnControls[i];
+        const TTemplateItem& got = t.items[static_cast<size_t>(i)];
+        SCOPED_TRACE("control #" + std::to_string(i + 1) + " " + want.name);
         EXPECT_EQ(got.id, want.id);
         EXPECT_EQ(got.helpId, 0u);
         EXPECT_EQ(got.exStyle, 0u);
-        EXPECT_EQ(got.style, WS_CHILD | WS_VISIBLE | want.style);
+        EXPECT_EQ(got.style & (WS_CHILD | WS_VISIBLE), static_cast<DWORD>(WS_CHILD | WS_VISIBLE));
+        EXPECT_EQ(got.style, want.style);
         EXPECT_EQ(got.x, want.x);
         EXPECT_EQ(got.y, want.y);
         EXPECT_EQ(got.cx, want.cx);
@@ -143,12 +105,16 @@ TEST(PreferencesTemplate, ControlsInOrder) {
         } else {
             // Class names are matched without regard to case; windres stores capitals.
             EXPECT_FALSE(got.windowClass.isOrdinal);
-            EXPECT_EQ(Lower(TextOf(t, got.windowClass)), want.className);
+            EXPECT_EQ(Lower(TextOf(t, got.windowClass)), Lower(want.className));
         }
         EXPECT_FALSE(got.title.isOrdinal);
         EXPECT_EQ(TextOf(t, got.title), want.text);
         EXPECT_EQ(got.extraLength, 0);
     }
+    // The unnumbered controls hold 0xFFFF, not the 0xFFFFFFFF windres makes of -1.
+    EXPECT_EQ(t.items[static_cast<size_t>(OwnIndex("IDC_LOWER_LINE"))].id, 0xFFFFu);
+    EXPECT_EQ(TextOf(t, t.items[static_cast<size_t>(OwnIndex("IDCANCEL"))].title),
+              L"\u041E\u0442\u043C\u0435\u043D\u0430");
 }
 
 TEST(PreferencesTemplate, FollowsTheRulesForTranslations) {
@@ -170,25 +136,26 @@ TEST(PreferencesTemplate, PlatformBuildsTheDialog) {
     HWND dialog = CreateDialogParamW(dll.Handle(), MAKEINTRESOURCEW(IDD_PREFERENCES), nullptr,
                                      QuietDialogProc, 0);
     ASSERT_NE(dialog, nullptr);
-    const std::pair<DWORD, const wchar_t*> classes_of[] = {
-        {11, L"static"}, {12, L"static"}, {13, L"static"}, {14, L"static"},
-        {21, L"button"}, {22, L"msctls_hotkey32"}, {31, L"button"}, {32, L"edit"},
-        {33, L"msctls_updown32"}, {41, L"button"}, {42, L"msctls_trackbar32"}, {43, L"edit"},
-        {44, L"button"}, {45, L"edit"}, {46, L"msctls_updown32"}, {47, L"button"},
-        {1, L"button"}, {2, L"button"}};
-    for (const auto& [id, name] : classes_of) {
-        SCOPED_TRACE("control " + std::to_string(id));
-        HWND control = GetDlgItem(dialog, static_cast<int>(id));
+    // Every control the procedure reaches, of its class in the script.
+    for (const TLayoutControl& want : kOwnControls) {
+        if (!RuleOf(want.id)) continue;
+        SCOPED_TRACE(want.name);
+        HWND control = GetDlgItem(dialog, static_cast<int>(want.id));
         ASSERT_NE(control, nullptr);
         wchar_t className[64] = {};
         GetClassNameW(control, className, 64);
-        EXPECT_EQ(Lower(className), name);
+        const wchar_t* predefined = want.classOrdinal == 0x0080   ? L"button"
+                                    : want.classOrdinal == 0x0081 ? L"edit"
+                                                                  : L"static";
+        EXPECT_EQ(Lower(className), want.classOrdinal ? predefined : Lower(want.className));
     }
     // UDS_AUTOBUDDY took the edit before each up-down.
-    EXPECT_EQ(reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, 33, UDM_GETBUDDY, 0, 0)),
-              GetDlgItem(dialog, 32));
-    EXPECT_EQ(reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, 46, UDM_GETBUDDY, 0, 0)),
-              GetDlgItem(dialog, 45));
+    for (const TControlRow& row : kControlRows) {
+        if (!row.buddy) continue;
+        SCOPED_TRACE(row.symbol);
+        EXPECT_EQ(reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, static_cast<int>(row.id), UDM_GETBUDDY, 0, 0)),
+                  GetDlgItem(dialog, static_cast<int>(row.buddy)));
+    }
     wchar_t caption[64] = {};
     GetDlgItemTextW(dialog, 2, caption, 64);
     EXPECT_STREQ(caption, L"\u041E\u0442\u043C\u0435\u043D\u0430");
@@ -245,18 +212,18 @@ TEST(TemplateChecker, NamesEachBrokenRule) {
              Item(t, IDC_ENABLE)->title = AppendText(t, L"Plugin einschalten");
              Item(t, IDC_SECOND_EDIT)->x = 90;
              t.header.face = AppendText(t, L"Tahoma");
-             t.items.erase(t.items.begin() + 13);  // the "seconds" label
+             t.items.erase(t.items.begin() + OwnIndex("IDC_SECONDS_LABEL"));
          },
          {}},
         {"a missing control",
-         [](DialogRecords& t) { t.items.erase(t.items.begin() + 12); },
+         [](DialogRecords& t) { t.items.erase(t.items.begin() + OwnIndex("IDC_TIMER_SPIN")); },
          {{F::missing, IDC_TIMER_SPIN, 0, -1}}},
         {"a control twice",
          [](DialogRecords& t) { t.items.push_back(*Item(t, IDOK)); },
-         {{F::repeated, IDOK, 0, 24}}},
+         {{F::repeated, IDOK, 0, OwnIndex("IDOK")}}},
         {"another class",
          [](DialogRecords& t) { Item(t, IDC_POSITION_LABEL)->windowClass = kStaticClass; },
-         {{F::otherClass, IDC_POSITION_LABEL, 0, 18}}},
+         {{F::otherClass, IDC_POSITION_LABEL, 0, OwnIndex("IDC_POSITION_LABEL")}}},
         {"a class by name is the same class",
          [](DialogRecords& t) {
              Item(t, IDC_POSITION_LABEL)->windowClass = AppendText(t, L"EDIT");
@@ -265,66 +232,68 @@ TEST(TemplateChecker, NamesEachBrokenRule) {
          {}},
         {"an up-down away from its buddy",
          [](DialogRecords& t) { MoveAfter(t, IDC_SECOND_SPIN, IDC_FROM_RANDOM); },
-         {{F::awayFromBuddy, IDC_SECOND_SPIN, IDC_SECOND_EDIT, 22}}},
+         {{F::awayFromBuddy, IDC_SECOND_SPIN, IDC_SECOND_EDIT, OwnIndex("IDC_FROM_RANDOM")}}},
         // A WS_GROUP added or left out is one problem, of the control that
         // carries or lacks it, however many controls it moves.
         {"a radio button starting a group",
          [](DialogRecords& t) { Item(t, IDC_FROM_SECOND)->style |= WS_GROUP; },
-         {{F::addedGroupStart, IDC_FROM_SECOND, IDC_ENABLE, 19}}},
+         {{F::addedGroupStart, IDC_FROM_SECOND, IDC_ENABLE, OwnIndex("IDC_FROM_SECOND")}}},
         {"two radio buttons starting groups",
          [](DialogRecords& t) {
              Item(t, IDC_FROM_SECOND)->style |= WS_GROUP;
              Item(t, IDC_FROM_RANDOM)->style |= WS_GROUP;
          },
-         {{F::addedGroupStart, IDC_FROM_SECOND, IDC_ENABLE, 19},
-          {F::addedGroupStart, IDC_FROM_RANDOM, IDC_ENABLE, 22}}},
+         {{F::addedGroupStart, IDC_FROM_SECOND, IDC_ENABLE, OwnIndex("IDC_FROM_SECOND")},
+          {F::addedGroupStart, IDC_FROM_RANDOM, IDC_ENABLE, OwnIndex("IDC_FROM_RANDOM")}}},
         {"the label over the start rules starting a group",
-         [](DialogRecords& t) { t.items[15].style |= WS_GROUP; },
-         {{F::addedGroupStart, IDC_STATIC, IDC_ENABLE, 15}}},
+         [](DialogRecords& t) { t.items[static_cast<size_t>(OwnIndex("IDC_START_LABEL"))].style |= WS_GROUP; },
+         {{F::addedGroupStart, IDC_STATIC, IDC_ENABLE, OwnIndex("IDC_START_LABEL")}}},
         {"a control moved among the buttons",
          [](DialogRecords& t) { MoveAfter(t, IDC_HOTKEY, IDOK); },
-         {{F::outsideGroup, IDC_HOTKEY, IDC_ENABLE, 24, 22}}},
+         // In OK's place, in the group of the lower line, one place up now.
+         {{F::outsideGroup, IDC_HOTKEY, IDC_ENABLE, OwnIndex("IDOK"), OwnIndex("IDC_LOWER_LINE") - 1}}},
         {"the etched line's group start moved onto the enable box",
          [](DialogRecords& t) {
-             t.items[4].style &= ~WS_GROUP;
+             t.items[static_cast<size_t>(OwnIndex("IDC_UPPER_LINE"))].style &= ~WS_GROUP;
              Item(t, IDC_ENABLE)->style |= WS_GROUP;
          },
          {}},
         {"the lower etched line without WS_GROUP",
-         [](DialogRecords& t) { t.items[23].style &= ~WS_GROUP; },
-         {{F::missingGroupStart, IDC_STATIC, IDOK, 23}}},
+         [](DialogRecords& t) { t.items[static_cast<size_t>(OwnIndex("IDC_LOWER_LINE"))].style &= ~WS_GROUP; },
+         {{F::missingGroupStart, IDC_STATIC, IDOK, OwnIndex("IDC_LOWER_LINE")}}},
         {"both etched lines without WS_GROUP",
          [](DialogRecords& t) {
-             t.items[4].style &= ~WS_GROUP;
-             t.items[23].style &= ~WS_GROUP;
+             t.items[static_cast<size_t>(OwnIndex("IDC_UPPER_LINE"))].style &= ~WS_GROUP;
+             t.items[static_cast<size_t>(OwnIndex("IDC_LOWER_LINE"))].style &= ~WS_GROUP;
          },
-         {{F::missingGroupStart, IDC_STATIC, IDC_ENABLE, 4}, {F::missingGroupStart, IDC_STATIC, IDOK, 23}}},
+         {{F::missingGroupStart, IDC_STATIC, IDC_ENABLE, OwnIndex("IDC_UPPER_LINE")},
+          {F::missingGroupStart, IDC_STATIC, IDOK, OwnIndex("IDC_LOWER_LINE")}}},
         // Nothing left to name: the buttons themselves join the group.
         {"the lower etched line removed",
-         [](DialogRecords& t) { t.items.erase(t.items.begin() + 23); },
-         {{F::insideOtherGroup, IDOK, IDC_ENABLE, 23}}},
+         [](DialogRecords& t) { t.items.erase(t.items.begin() + OwnIndex("IDC_LOWER_LINE")); },
+         {{F::insideOtherGroup, IDOK, IDC_ENABLE, OwnIndex("IDC_LOWER_LINE")}}},
         {"a fourth radio button in the group",
          [](DialogRecords& t) {
              TTemplateItem extra = *Item(t, IDC_FROM_RANDOM);
              extra.id = 48;
-             t.items.insert(t.items.begin() + 23, extra);
+             t.items.insert(t.items.begin() + OwnIndex("IDC_FROM_RANDOM") + 1, extra);
          },
-         {{F::extraRadioButton, 48, IDC_FROM_POSITION, 23}}},
+         {{F::extraRadioButton, 48, IDC_FROM_POSITION, OwnIndex("IDC_FROM_RANDOM") + 1}}},
         // The plug-in's own template holds controls without id too, but no
         // radio button among them.
         {"a radio button without id in the group",
          [](DialogRecords& t) {
              TTemplateItem extra = *Item(t, IDC_FROM_RANDOM);
              extra.id = IDC_STATIC;
-             t.items.insert(t.items.begin() + 17, extra);
+             t.items.insert(t.items.begin() + OwnIndex("IDC_FROM_POSITION") + 1, extra);
          },
-         {{F::extraRadioButton, IDC_STATIC, IDC_FROM_POSITION, 17}}},
+         {{F::extraRadioButton, IDC_STATIC, IDC_FROM_POSITION, OwnIndex("IDC_FROM_POSITION") + 1}}},
         {"a header line outside the banner",
          [](DialogRecords& t) { Item(t, IDC_BUILD_DATE)->y = 24; },
-         {{F::outsideArea, IDC_BUILD_DATE, IDC_BANNER, 3}}},
+         {{F::outsideArea, IDC_BUILD_DATE, IDC_BANNER, OwnIndex("IDC_BUILD_DATE")}}},
     };
     const DialogRecords own = OwnTemplate();
-    ASSERT_EQ(own.items.size(), 26u);
+    ASSERT_EQ(own.items.size(), static_cast<size_t>(kOwnControlCount));
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.what);
         DialogRecords changed = own;
@@ -341,18 +310,24 @@ TEST(TemplateChecker, PairsControlsWithTheOwnByOrder) {
     EXPECT_EQ(CounterpartsIn(own, own), same);
 
     DialogRecords changed = own;
-    changed.items.erase(changed.items.begin() + 13);  // the "seconds" label
+    changed.items.erase(changed.items.begin() + OwnIndex("IDC_SECONDS_LABEL"));
     MoveAfter(changed, IDC_SECOND_SPIN, IDC_FROM_RANDOM);
-    TTemplateItem extra = changed.items[14];  // the label over the start rules, once more
+    // The label over the start rules, once more: one place up, the label before it gone.
+    TTemplateItem extra = changed.items[static_cast<size_t>(OwnIndex("IDC_START_LABEL") - 1)];
     changed.items.push_back(extra);
     const std::vector<int> counterparts = CounterpartsIn(own, changed);
-    ASSERT_EQ(counterparts.size(), 26u);
-    EXPECT_EQ(counterparts[12], 12);  // IDC_TIMER_SPIN
-    EXPECT_EQ(counterparts[13], 14);  // the third group box
-    EXPECT_EQ(counterparts[14], 15);  // the label over the start rules
-    EXPECT_EQ(counterparts[21], 21);  // IDC_SECOND_SPIN, moved out of its place
-    EXPECT_EQ(counterparts[22], 23);  // the lower etched line
-    EXPECT_EQ(counterparts[25], -1);  // the added label
+    ASSERT_EQ(counterparts.size(), static_cast<size_t>(kOwnControlCount));
+    auto changedAt = [&](const char* name, int shift) {
+        return counterparts[static_cast<size_t>(OwnIndex(name) + shift)];
+    };
+    EXPECT_EQ(changedAt("IDC_TIMER_SPIN", 0), OwnIndex("IDC_TIMER_SPIN"));
+    // The controls after the label left out, one place up.
+    EXPECT_EQ(changedAt("IDC_START_BOX", -1), OwnIndex("IDC_START_BOX"));
+    EXPECT_EQ(changedAt("IDC_START_LABEL", -1), OwnIndex("IDC_START_LABEL"));
+    // IDC_SECOND_SPIN, moved out of its place after the last start rule.
+    EXPECT_EQ(changedAt("IDC_FROM_RANDOM", -1), OwnIndex("IDC_SECOND_SPIN"));
+    EXPECT_EQ(changedAt("IDC_LOWER_LINE", -1), OwnIndex("IDC_LOWER_LINE"));
+    EXPECT_EQ(counterparts.back(), -1);  // the added label
 }
 
 TEST(TemplateLayout, NamesWhatDiffersFromTheOwn) {
@@ -362,7 +337,7 @@ TEST(TemplateLayout, NamesWhatDiffersFromTheOwn) {
          [](DialogRecords& t) {
              Item(t, IDC_HOTKEY)->cx = 89;
              Item(t, IDC_SECOND_EDIT)->x = 90;
-             t.items.erase(t.items.begin() + 13);  // the "seconds" label
+             t.items.erase(t.items.begin() + OwnIndex("IDC_SECONDS_LABEL"));
          },
          {}},
         // The platform puts it onto its buddy's right edge.
@@ -371,44 +346,56 @@ TEST(TemplateLayout, NamesWhatDiffersFromTheOwn) {
          {}},
         {"a radio button widened over the track bar",
          [](DialogRecords& t) { Item(t, IDC_FROM_POSITION)->cx = 80; },
-         {{F::overlaps, IDC_FROM_POSITION, IDC_POSITION_TRACK, 16, 17}}},
+         {{F::overlaps, IDC_FROM_POSITION, IDC_POSITION_TRACK, OwnIndex("IDC_FROM_POSITION"),
+           OwnIndex("IDC_POSITION_TRACK")}}},
         {"the track bar moved over the radio button before it",
          [](DialogRecords& t) { Item(t, IDC_POSITION_TRACK)->x = 60; },
-         {{F::overlaps, IDC_FROM_POSITION, IDC_POSITION_TRACK, 16, 17}}},
+         {{F::overlaps, IDC_FROM_POSITION, IDC_POSITION_TRACK, OwnIndex("IDC_FROM_POSITION"),
+           OwnIndex("IDC_POSITION_TRACK")}}},
         {"a control wider than the dialog",
          [](DialogRecords& t) { Item(t, IDC_FROM_RANDOM)->cx = 200; },
-         {{F::outsideDialog, IDC_FROM_RANDOM, 0, 22}, {F::outsideGroupBox, IDC_FROM_RANDOM, IDC_STATIC, 22, 14}}},
+         {{F::outsideDialog, IDC_FROM_RANDOM, 0, OwnIndex("IDC_FROM_RANDOM")},
+          {F::outsideGroupBox, IDC_FROM_RANDOM, IDC_STATIC, OwnIndex("IDC_FROM_RANDOM"), OwnIndex("IDC_START_BOX")}}},
         {"a control past the dialog's left edge",
          [](DialogRecords& t) { Item(t, IDC_TIMER_EDIT)->x = -4; },
-         {{F::outsideDialog, IDC_TIMER_EDIT, 0, 11}, {F::outsideGroupBox, IDC_TIMER_EDIT, IDC_STATIC, 11, 9}}},
+         {{F::outsideDialog, IDC_TIMER_EDIT, 0, OwnIndex("IDC_TIMER_EDIT")},
+          {F::outsideGroupBox, IDC_TIMER_EDIT, IDC_STATIC, OwnIndex("IDC_TIMER_EDIT"), OwnIndex("IDC_TIMER_BOX")}}},
         {"a control below the dialog",
-         [](DialogRecords& t) { t.header.cy = 210; },
-         {{F::outsideDialog, IDOK, 0, 24}, {F::outsideDialog, IDCANCEL, 0, 25}}},
+         // The dialog ends 4 units above the buttons' lower edge.
+         [](DialogRecords& t) { t.header.cy = static_cast<short>(Own("IDOK").y + Own("IDOK").cy - 4); },
+         {{F::outsideDialog, IDOK, 0, OwnIndex("IDOK")}, {F::outsideDialog, IDCANCEL, 0, OwnIndex("IDCANCEL")}}},
         {"a control moved into the next box",
-         [](DialogRecords& t) { Item(t, IDC_HOTKEY)->y = 95; },
-         {{F::outsideGroupBox, IDC_HOTKEY, IDC_STATIC, 8, 5},
-          {F::overlaps, IDC_HOTKEY, IDC_TIMER_ENABLE, 8, 10},
-          {F::overlaps, IDC_HOTKEY, IDC_STATIC, 8, 13}}},
+         // Over the timer's check box and the "seconds" label.
+         [](DialogRecords& t) { Item(t, IDC_HOTKEY)->y = static_cast<short>(Own("IDC_TIMER_ENABLE").y + 5); },
+         {{F::outsideGroupBox, IDC_HOTKEY, IDC_STATIC, OwnIndex("IDC_HOTKEY"), OwnIndex("IDC_ENABLE_BOX")},
+          {F::overlaps, IDC_HOTKEY, IDC_TIMER_ENABLE, OwnIndex("IDC_HOTKEY"), OwnIndex("IDC_TIMER_ENABLE")},
+          {F::overlaps, IDC_HOTKEY, IDC_STATIC, OwnIndex("IDC_HOTKEY"), OwnIndex("IDC_SECONDS_LABEL")}}},
         {"a header line moved onto the etched line",
          [](DialogRecords& t) { Item(t, IDC_BUILD_DATE)->y = 24; },
-         {{F::overlaps, IDC_BUILD_DATE, IDC_STATIC, 3, 4}}},
+         {{F::overlaps, IDC_BUILD_DATE, IDC_STATIC, OwnIndex("IDC_BUILD_DATE"), OwnIndex("IDC_UPPER_LINE")}}},
         // An added control has no counterpart: any overlap is new, but a box
         // may hold it.
         {"a label added inside a box",
          [](DialogRecords& t) {
-             TTemplateItem label = t.items[13];
-             label.y = 116;
-             label.cy = 8;
-             t.items.insert(t.items.begin() + 14, label);
+             // In the right half of the "seconds" label, which keeps the left.
+             const int seconds = OwnIndex("IDC_SECONDS_LABEL");
+             TTemplateItem& left = t.items[static_cast<size_t>(seconds)];
+             TTemplateItem label = left;
+             const short half = static_cast<short>(left.cx / 2);
+             left.cx = static_cast<short>(half - 1);
+             label.x = static_cast<short>(left.x + half);
+             label.cx = half;
+             t.items.insert(t.items.begin() + seconds + 1, label);
          },
          {}},
         {"a label added over the seconds edit",
          [](DialogRecords& t) {
-             TTemplateItem label = t.items[13];
+             TTemplateItem label = t.items[static_cast<size_t>(OwnIndex("IDC_SECONDS_LABEL"))];
              label.x = 20;
              t.items.push_back(label);
          },
-         {{F::overlaps, IDC_TIMER_EDIT, IDC_STATIC, 11, 26}, {F::overlaps, IDC_STATIC, IDC_STATIC, 13, 26}}},
+         {{F::overlaps, IDC_TIMER_EDIT, IDC_STATIC, OwnIndex("IDC_TIMER_EDIT"), kOwnControlCount},
+          {F::overlaps, IDC_STATIC, IDC_STATIC, OwnIndex("IDC_SECONDS_LABEL"), kOwnControlCount}}},
     };
     const DialogRecords own = OwnTemplate();
     for (const ChangeCase& c : cases) {

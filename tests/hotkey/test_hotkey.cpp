@@ -32,7 +32,9 @@ protected:
 
     // From second 30, the hot key and the timer as given.
     void WriteSettings(int enable, int hotKey, int enableTimer = 0, int timerValue = 0) {
-        ASSERT_TRUE(folder.WriteSettings(ConfigText(enable, hotKey, enableTimer, timerValue, 2, 0, 30)));
+        ASSERT_TRUE(folder.WriteSettings(ConfigText({{"EnableQuindle", enable}, {"HotKey", hotKey},
+                                                     {"EnableTimer", enableTimer}, {"TimerValue", timerValue},
+                                                     {"PlayType", 2}, {"PlaySec", 30}})));
     }
 
     // Whether a track start makes the player jump: the plug-in is on.

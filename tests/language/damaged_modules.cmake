@@ -44,8 +44,9 @@ damaged_script(largest_font "${font}" "FONT 72, \"MS Shell Dlg\", 400, 0, 0")
 damaged_script(foreign_class "\"msctls_hotkey32\"" "\"SysListView32\"")
 damaged_script(ordinal_title "CONTROL \"\", IDC_BANNER," "CONTROL 1, IDC_BANNER,")
 damaged_script(picture_title "CONTROL \"\", IDC_BANNER," "CONTROL \"banner\", IDC_BANNER,")
-damaged_script(creation_data "BS_CENTER | BS_VCENTER, 75, 200, 50, 14"
-  "BS_CENTER | BS_VCENTER, 75, 200, 50, 14, 0, 0\n    BEGIN\n        1, 2\n    END")
+# The OK button's line, found by its name, with creation data after it.
+file(STRINGS ${de_script} ok_line REGEX "^ *CONTROL .*, IDOK,")
+damaged_script(creation_data "${ok_line}" "${ok_line}, 0, 0\n    BEGIN\n        1, 2\n    END")
 # Passes every check, but the platform refuses a dialog that is an MDI child
 # of a window that is no MDI client: DialogBoxParamW returns -1.
 damaged_script(platform_refuses "${caption}" "EXSTYLE WS_EX_MDICHILD\n${caption}")

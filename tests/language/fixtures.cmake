@@ -8,23 +8,16 @@ quindle_fixture(modules no_build_date SCRIPT fixtures/no_build_date.rc)
 quindle_fixture(modules mismatched SCRIPT fixtures/mismatched.rc)
 quindle_fixture(modules two_translations SCRIPT fixtures/two_translations.rc)
 # A complete French dialog, and one that lacks most controls.
-quindle_fixture(modules dialog_full SCRIPT fixtures/dialog_full.rc)
+quindle_fixture(modules dialog_full LAYOUT fixtures/dialog_full.changes)
 quindle_fixture(modules dialog_partial SCRIPT fixtures/dialog_partial.rc)
 # A dialog 1 without a single control the dialog procedure reaches.
 quindle_fixture(modules odd_language SCRIPT fixtures/odd_language.rc)
 
 # fixture_strings(name entry0 entry1 entry2): the complete dialog of
-# dialog_full.rc with a string table of its own.
-set(full_strings "STRINGTABLE
-BEGIN
-    IDS_TITLE_VERSION   \"%s, version %s\"
-    IDS_MAKER_LINE      \"Réalisé par %s\"
-    IDS_BUILD_DATE      \"Compilé le %.2d:%.2d:%.2d %.2d/%.2d/%.4d\"
-END
-")
+# dialog_full with string entries of its own.
 function(fixture_strings name entry0 entry1 entry2)
-  quindle_fixture(modules ${name} SCRIPT fixtures/dialog_full.rc EDIT "${full_strings}"
-    "STRINGTABLE\nBEGIN\n    0 \"${entry0}\"\n    1 \"${entry1}\"\n    2 \"${entry2}\"\nEND\n")
+  quindle_fixture(modules ${name} LAYOUT fixtures/dialog_full.changes CHANGE "IDS_TITLE_VERSION text \"${entry0}\""
+    CHANGE "IDS_MAKER_LINE text \"${entry1}\"" CHANGE "IDS_BUILD_DATE text \"${entry2}\"")
 endfunction()
 # Entries far beyond 1024 characters.
 string(REPEAT "L" 3000 long0)

@@ -1,13 +1,15 @@
 # The translators' checker on the shipped translations and on one small broken
-# module per finding (the set `checker`, cmake/fixture.cmake): each script in
-# lngcheck/ but base.rc, which they include.
-file(GLOB lngcheck_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/lngcheck/*.rc)
-foreach(script IN LISTS lngcheck_scripts)
-  get_filename_component(name ${script} NAME_WE)
+# module per finding (the set `checker`, cmake/fixture.cmake): each list of
+# changes in lngcheck/ after base.changes, a German translation that passes,
+# and a script and a file that are no such translation.
+file(GLOB lngcheck_changes CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/lngcheck/*.changes)
+foreach(changes IN LISTS lngcheck_changes)
+  get_filename_component(name ${changes} NAME_WE)
   if(NOT name STREQUAL "base")
-    quindle_fixture(checker ${name} SCRIPT ${script} DEPENDS lngcheck/base.rc)
+    quindle_fixture(checker ${name} LAYOUT lngcheck/base.changes ${changes})
   endif()
 endforeach()
+quindle_fixture(checker malformed_dialog SCRIPT lngcheck/malformed_dialog.rc)
 quindle_fixture(checker not_a_module COPY lngcheck/not_a_module.lng)
 
 # In UTC, so that a build date is known to the second.

@@ -4,11 +4,12 @@
 # dropped in, neither tracked by git. The copy's build finds and builds both,
 # packs neither into the release, the checker passes both, and
 # ./build.sh screenshot's script pictures both.
-#   new_language.sh ROOT BIN WORK
+#   new_language.sh ROOT BIN WORK SPANISH
 # ROOT is the project, BIN the bin/ folder of its build (the checker and the
-# substitute player, which no translation changes), WORK a folder made anew.
+# substitute player, which no translation changes), WORK a folder made anew,
+# SPANISH the Spanish script the build made (tests/language/strings.cmake).
 set -u
-root=$1 bin=$2 work=$3
+root=$1 bin=$2 work=$3 spanish=$4
 source "$root/tests/support/checks.sh"
 
 rm -rf "$work"
@@ -20,7 +21,7 @@ mkdir -p "$copy"
   tar --null -T - -cf -) | tar -xf - -C "$copy"
 (cd "$copy" && git init -q && git add -A) || { echo "no git"; failed=1; finish; }
 cp "$root/tests/language/strings/pl.po" "$copy/lang/pl.po"
-cp "$root/tests/language/strings/es.rc" "$copy/lang/es.rc"
+cp "$spanish" "$copy/lang/es.rc"
 
 build=$copy/build/cross
 if ! cmake -S "$copy" -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \

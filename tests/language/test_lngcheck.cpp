@@ -12,11 +12,32 @@
 
 #include "checker_run.h"
 #include "fixture_path.h"
+#include "own_layout.h"
 #include "player_host.h"
 
 namespace {
 
 std::wstring Fixture(const std::wstring& name) { return FixtureModule(L"checker", name); }
+
+// "0x1000": where in the fixture `name` its one copy of `bytes` lies, as the
+// checker writes an offset.
+std::string OffsetIn(const wchar_t* name, const std::string& bytes) {
+    std::string file;
+    EXPECT_TRUE(ReadFileBytes(Fixture(name), file));
+    const size_t at = file.find(bytes);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(file.find(bytes, at + 1), std::string::npos) << "more than one";
+    char text[16];
+    snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(at));
+    return text;
+}
+
+// A text's characters as a module holds them.
+std::string Utf16(const char* ascii) {
+    std::string units;
+    for (; *ascii; ++ascii) units += std::string{*ascii, '\0'};
+    return units;
+}
 
 
 // The lines with "{file}" standing for the checked file's path.
@@ -50,7 +71,7 @@ std::vector<std::string> Findings(const CheckerRun& run) {
 }
 
 // The title line has 110 units in the layout every strings file shares
-// (lang/gen_quindle.rc.in): too few on screens of 125 % and 200 %.
+// (lang/layout.changes): too few on screens of 125 % and 200 %.
 const char kTitleCutAt120[] =
     "warning: dialog control IDC_TITLE at 120 DPI: \"Winamp Quindle Module v1.2.0.0\" is 226 px wide, the control "
     "has room for 220 px, so its end is cut off";
@@ -175,14 +196,20 @@ TEST(Checker, Refusals) {
           "so the plug-in shows its own dialog and texts instead",
           kRefused},
          1},
+        // Added after the last control; the offset is that of its class's name.
         {L"unknown_class",
-         {"error: dialog control #27 IDC_STATIC: of class \"QUINDLENOSUCHCLASS\", which the plug-in's own dialog "
-          "does not use (at offset 0x1000), so the plug-in shows its own dialog and texts instead",
+         {"error: dialog control #" + std::to_string(kOwnControlCount + 1) + " IDC_STATIC: of class "
+          "\"QUINDLENOSUCHCLASS\", which the plug-in's own dialog does not use (at offset " +
+              OffsetIn(L"unknown_class", Utf16("QUINDLENOSUCHCLASS")) +
+              "), so the plug-in shows its own dialog and texts instead",
           kRefused},
          1},
+        // The offset is that of the class's ordinal.
         {L"combo_box",
          {"error: dialog control IDC_POSITION_LABEL: of class \"ComboBox\", which the plug-in's own dialog does not "
-          "use (at offset 0xE8C), so the plug-in shows its own dialog and texts instead",
+          "use (at offset " +
+              OffsetIn(L"combo_box", std::string("\xFF\xFF\x85\x00", 4)) +
+              "), so the plug-in shows its own dialog and texts instead",
           kRefused},
          1},
         {L"no_build_date",
@@ -199,12 +226,16 @@ TEST(Checker, Refusals) {
 
 // What the plug-in uses but what misbehaves for the user.
 TEST(Checker, BrokenDialogs) {
+    const TLayoutControl& random = Own("IDC_FROM_RANDOM");
+    const TLayoutControl& date = Own("IDC_BUILD_DATE");
+    // Right after the last start rule, beside it, 60 wide.
+    const std::string another = "#" + std::to_string(OwnIndex("IDC_FROM_RANDOM") + 2) + " id 48";
     const std::vector<std::string> anotherRadio = {
-        "error: dialog control #24 id 48 \"ab Ende\": a radio button beside the start rules, so choosing it clears "
-        "them, and OK keeps the rule saved before",
-        "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps #24 id 48 \"ab Ende\", which "
-        "the plug-in's own dialog keeps apart from it (at 12, 174, 162, 10 and 100, 174, 60, 10), so one covers part "
-        "of the other",
+        "error: dialog control " + another + " \"ab Ende\": a radio button beside the start rules, so choosing it "
+        "clears them, and OK keeps the rule saved before",
+        "warning: dialog control IDC_FROM_RANDOM \"ab zufälliger Position\": overlaps " + another +
+            " \"ab Ende\", which the plug-in's own dialog keeps apart from it (at " + Rectangle(random) + " and " +
+            Rectangle(100, random.y, 60, random.cy) + "), so one covers part of the other",
         "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"};
     ExpectFindings({
         {L"missing_control",
@@ -234,19 +265,22 @@ TEST(Checker, BrokenDialogs) {
          1},
         // One WS_GROUP left out: the control that lacks it is named.
         {L"buttons_join_options",
-         {"error: dialog control #24 IDC_STATIC (etched line): without the WS_GROUP that starts the group of IDOK "
-          "\"OK\" in the plug-in's own dialog, so that group runs into the one before, and the arrow keys move "
-          "between them",
+         {"error: dialog control " + OwnNumber("IDC_LOWER_LINE") + " IDC_STATIC (etched line): without the "
+          "WS_GROUP that starts the group of IDOK \"OK\" in the plug-in's own dialog, so that group runs into the "
+          "one before, and the arrow keys move between them",
           kFailed},
          1},
         {L"another_radio", anotherRadio, 1},
         // The plain kind too: the dialog clears it with the others all the same.
         {L"another_plain_radio", anotherRadio, 1},
+        // 4 units lower, and as wide as the fixtures' header lines.
         {L"header_outside_banner",
          {"error: dialog control IDC_BUILD_DATE: reaches outside the banner, so the line has no background of its "
           "own there and is drawn over whatever lies beneath",
-          "warning: dialog control IDC_BUILD_DATE: overlaps #5 IDC_STATIC (etched line), which the plug-in's own "
-          "dialog keeps apart from it (at 66, 24, 119, 10 and 0, 32, 187, 2), so one covers part of the other",
+          "warning: dialog control IDC_BUILD_DATE: overlaps " + OwnNumber("IDC_UPPER_LINE") + " IDC_STATIC (etched "
+          "line), which the plug-in's own dialog keeps apart from it (at " +
+              Rectangle(66, date.y + 4, 119, date.cy) + " and " + Rectangle(Own("IDC_UPPER_LINE")) +
+              "), so one covers part of the other",
           "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
          1},
     });
@@ -255,26 +289,38 @@ TEST(Checker, BrokenDialogs) {
 // Where the layout differs from the plug-in's own, in dialog units: the two
 // mistakes translators make when they make room for a longer text.
 TEST(Checker, LayoutFindings) {
+    const TLayoutControl& position = Own("IDC_FROM_POSITION");
+    const TLayoutControl& random = Own("IDC_FROM_RANDOM");
+    // The first start rule 80 wide, the last 200.
+    const std::string wider = Rectangle(random.x, random.y, 200, random.cy);
+    const TLayoutControl& banner = Own("IDC_BANNER");
     ExpectFindings({
         {L"radio_over_slider",
          {"warning: dialog control IDC_FROM_POSITION \"desde la posición\": overlaps IDC_POSITION_TRACK, which the "
-          "plug-in's own dialog keeps apart from it (at 12, 148, 80, 10 and 70, 147, 70, 12), so one covers part of "
-          "the other",
+          "plug-in's own dialog keeps apart from it (at " +
+              Rectangle(position.x, position.y, 80, position.cy) + " and " + Rectangle(Own("IDC_POSITION_TRACK")) +
+              "), so one covers part of the other",
           kShownWithWarning},
          0},
         {L"wider_than_dialog",
          {"warning: dialog control IDC_FROM_RANDOM \"desde una posición al azar dentro de la pista\": reaches past "
-          "the dialog's edge (at 12, 174, 200, 10 in a dialog 185 wide and 220 high), so the part outside is cut off",
+          "the dialog's edge (at " +
+              wider + " in a dialog " + std::to_string(kOwnDialog.cx) + " wide and " + std::to_string(kOwnDialog.cy) +
+              " high), so the part outside is cut off",
           "warning: dialog control IDC_FROM_RANDOM \"desde una posición al azar dentro de la pista\": reaches "
-          "outside #15 IDC_STATIC (group box), which holds it in the plug-in's own dialog (at 12, 174, 200, 10 and "
-          "5, 127, 175, 63), so it runs over the box's frame",
+          "outside " +
+              OwnNumber("IDC_START_BOX") + " IDC_STATIC (group box), which holds it in the plug-in's own dialog (at " +
+              wider + " and " + Rectangle(Own("IDC_START_BOX")) + "), so it runs over the box's frame",
           "{file}: passed with 2 warnings: the plug-in shows this translation"},
          0},
         // Controls that only touch keep apart; the banner and the etched line
         // below it touch in the plug-in's own dialog, and overlap here.
+        // The banner one unit higher.
         {L"controls_touch",
-         {"warning: dialog control IDC_BANNER: overlaps #5 IDC_STATIC (etched line), which the plug-in's own dialog "
-          "keeps apart from it (at 0, 0, 185, 33 and 0, 32, 187, 2), so one covers part of the other",
+         {"warning: dialog control IDC_BANNER: overlaps " + OwnNumber("IDC_UPPER_LINE") + " IDC_STATIC (etched "
+          "line), which the plug-in's own dialog keeps apart from it (at " +
+              Rectangle(banner.x, banner.y, banner.cx, banner.cy + 1) + " and " + Rectangle(Own("IDC_UPPER_LINE")) +
+              "), so one covers part of the other",
           kShownWithWarning},
          0},
     });
@@ -284,7 +330,8 @@ TEST(Checker, LayoutFindings) {
 // builds it under the plug-in's own dialog procedure.
 TEST(Checker, CosmeticFindings) {
     const std::string enable = "dialog control IDC_ENABLE \"Plug-in Winamp Quindle für jeden Titel einschalten\"";
-    const std::string label = "dialog control #16 IDC_STATIC \"Jeden Titel an der Stelle starten, die unten gewählt ist\"";
+    const std::string label = "dialog control " + OwnNumber("IDC_START_LABEL") +
+                              " IDC_STATIC \"Jeden Titel an der Stelle starten, die unten gewählt ist\"";
     const std::string caption = "dialog caption at ";
     const std::string captionText = "\"Winamp Quindle: Einstellungen für das Überspringen der Titel\" is ";
     ExpectFindings({
@@ -333,7 +380,8 @@ TEST(Checker, CosmeticFindings) {
           "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         {L"left_in_english",
-         {"warning: dialog control #14 IDC_STATIC \"seconds\": left in English, so it shows untranslated",
+         {"warning: dialog control " + OwnNumber("IDC_SECONDS_LABEL") +
+              " IDC_STATIC \"seconds\": left in English, so it shows untranslated",
           kShownWithWarning},
          0},
         // The date written date first is longer, which the screen of 125 % cuts.
@@ -346,8 +394,8 @@ TEST(Checker, CosmeticFindings) {
           "{file}: passed with 2 warnings: the plug-in shows this translation"},
          0},
         {L"names_in_english",
-         {"warning: string entry 4 (the name of IDC_TIMER_EDIT and IDC_TIMER_SPIN for screen readers): \"Seconds to "
-          "play each track\" is left in English, so a screen reader reads it in English",
+         {"warning: string entry 4 (the name of IDC_TIMER_EDIT and IDC_TIMER_SPIN for screen readers): \"Seconds per "
+          "track\" is left in English, so a screen reader reads it in English",
           kShownWithWarning},
          0},
         {L"unread_entries",
@@ -366,7 +414,8 @@ TEST(Checker, CosmeticFindings) {
 TEST(Checker, CharactersNoFontShows) {
     ExpectFindings({
         {L"no_glyph",
-         {"warning: dialog control #14 IDC_STATIC \"Sekunden \xEE\x80\x80\xEA\xA1\x80\": its text holds U+E000 "
+         {"warning: dialog control " + OwnNumber("IDC_SECONDS_LABEL") +
+              " IDC_STATIC \"Sekunden \xEE\x80\x80\xEA\xA1\x80\": its text holds U+E000 "
           "\"\xEE\x80\x80\" and U+A840 \"\xEA\xA1\x80\", for which neither its font, DejaVu Sans, nor the font "
           "linked to it (IPAPGothic) has a glyph, so they show as empty boxes",
           kShownWithWarning},
@@ -543,7 +592,9 @@ TEST(Checker, FindingsBeyondItsListAreCounted) {
         const size_t at = line.find(" (at offset 0x"), end = line.find(')', at);
         ASSERT_NE(end, std::string::npos) << line;
         line.replace(at, end + 1 - at, " (at {offset})");
-        EXPECT_EQ(line, "error: dialog control #" + std::to_string(27 + i / 2) + " IDC_STATIC: " +
+        // Added after the last of the plug-in's own controls.
+        EXPECT_EQ(line, "error: dialog control #" + std::to_string(kOwnControlCount + 1 + static_cast<int>(i / 2)) +
+                            " IDC_STATIC: " +
                             (i % 2 == 0 ? "of class \"QUINDLEFOO\", which the plug-in's own dialog does not use"
                                         : "its title is a resource number") +
                             " (at {offset}), so the plug-in shows its own dialog and texts instead");

@@ -13,7 +13,7 @@
 #include "import_hook.h"
 #include "modinfo.h"
 #include "player_host.h"
-#include "plugin.h"
+#include "state.h"
 
 namespace {
 
@@ -82,25 +82,25 @@ TEST(Directives, MatchOnlyInNumberOrderAndKind) {
 TEST(ModuleStrings, OwnEntriesAndATranslationsOwnWording) {
     {
         StringModuleScope own;
-        EXPECT_EQ(Wide(LoadModuleString(0)), L"%s v%s");
-        EXPECT_EQ(Wide(LoadModuleString(1)), L"Made by %s");
-        EXPECT_EQ(Wide(LoadModuleString(2)), L"Build date: %.2d:%.2d:%.2d %.2d/%.2d/%.4d");
-        EXPECT_EQ(Wide(LoadModuleString(3)), L"Hot key that switches the plugin on and off");
-        EXPECT_EQ(Wide(LoadModuleString(7)), L"");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 0)), L"%s v%s");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 1)), L"Made by %s");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 2)), L"Build date: %.2d:%.2d:%.2d %.2d/%.2d/%.4d");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 3)), L"On/off hot key");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 7)), L"");
     }
     {
         StringModuleScope german(L"de");
         ASSERT_TRUE(german.Loaded());
-        EXPECT_EQ(Wide(LoadModuleString(0)), L"%s v%s");
-        EXPECT_EQ(Wide(LoadModuleString(1)), L"Entwickelt von %s");
-        EXPECT_EQ(Wide(LoadModuleString(2)), L"Erstellt um %.2d:%.2d:%.2d am %.2d.%.2d.%.4d");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 0)), L"%s v%s");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 1)), L"Entwickelt von %s");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 2)), L"Erstellt um %.2d:%.2d:%.2d am %.2d.%.2d.%.4d");
     }
     {
         // A missing entry stays missing: the line is empty, the others translated.
         StringModuleScope noDate(L"no_build_date");
         ASSERT_TRUE(noDate.Loaded());
-        EXPECT_EQ(Wide(LoadModuleString(0)), L"%s – Version %s");
-        EXPECT_EQ(Wide(LoadModuleString(2)), L"");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 0)), L"%s – Version %s");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 2)), L"");
     }
 }
 
@@ -110,11 +110,11 @@ TEST(ModuleStrings, MismatchedEntriesGiveOwnWordingAndFormatSafely) {
     const TText product(L"Winamp Quindle Module");
     const TText version(L"1.2.0.0");
     const TText maker(L"The Quindle developers");
-    EXPECT_EQ(Wide(FormatText(LoadModuleString(0), {product, version})),
+    EXPECT_EQ(Wide(FormatText(LoadModuleString(State.StringModule, 0), {product, version})),
               L"Winamp Quindle Module v1.2.0.0");
-    EXPECT_EQ(Wide(FormatText(LoadModuleString(1), {maker})), L"Made by The Quindle developers");
+    EXPECT_EQ(Wide(FormatText(LoadModuleString(State.StringModule, 1), {maker})), L"Made by The Quindle developers");
     // Used as it stands, this entry would read the hour 9 as a text address.
-    EXPECT_EQ(Wide(FormatText(LoadModuleString(2), {9, 5, 3, 1, 2, 2011})),
+    EXPECT_EQ(Wide(FormatText(LoadModuleString(State.StringModule, 2), {9, 5, 3, 1, 2, 2011})),
               L"Build date: 09:05:03 01/02/2011");
 }
 

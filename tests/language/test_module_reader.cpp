@@ -15,6 +15,7 @@
 #include "module_findings.h"
 #include "module_mutator.h"
 #include "module_reader.h"
+#include "own_layout.h"
 #include "player_host.h"
 
 namespace {
@@ -70,6 +71,8 @@ TEST(ModuleReader, SoundModulesPassAndTheirResourcesLieWhereThePlatformFindsThem
 
 TEST(ModuleReader, EachFaultIsNamedWithItsPlace) {
     const uint32_t german = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN);
+    // The banner's number among the German dialog's controls, in the order of the plug-in's own.
+    const uint32_t kBanner = static_cast<uint32_t>(OwnIndex("IDC_BANNER") + 1);
     struct TCase {
         const wchar_t* fixture;
         std::vector<TFound> found;
@@ -112,15 +115,15 @@ TEST(ModuleReader, EachFaultIsNamedWithItsPlace) {
         {L"dialog_class", {{mfDialogClass, 0, 0}}},
         {L"message_box_font", {{mfDialogFont, 0, 0}}},
         {L"huge_font", {{mfDialogFont, 0, 0}}},
-        {L"foreign_class", {{mfControlClass, 9, 22}}},
-        {L"ordinal_title", {{mfControlTitleOrdinal, 1, 11}}},
-        {L"picture_title", {{mfControlImageTitle, 1, 11}}},
+        {L"foreign_class", {{mfControlClass, static_cast<uint32_t>(OwnIndex("IDC_HOTKEY") + 1), IDC_HOTKEY}}},
+        {L"ordinal_title", {{mfControlTitleOrdinal, kBanner, IDC_BANNER}}},
+        {L"picture_title", {{mfControlImageTitle, kBanner, IDC_BANNER}}},
         // A picture control whose title makes the platform load a picture.
-        {L"picture_bitmap_empty_name", {{mfControlImageFound, 1, 11}}},
-        {L"picture_bitmap_ordinal", {{mfControlTitleOrdinal, 1, 11}}},
-        {L"picture_icon_empty_name", {{mfControlImageFound, 1, 11}}},
-        {L"picture_metafile_empty_name", {{mfControlImageFound, 1, 11}}},
-        {L"creation_data", {{mfControlCreationData, 25, 1}}},
+        {L"picture_bitmap_empty_name", {{mfControlImageFound, kBanner, IDC_BANNER}}},
+        {L"picture_bitmap_ordinal", {{mfControlTitleOrdinal, kBanner, IDC_BANNER}}},
+        {L"picture_icon_empty_name", {{mfControlImageFound, kBanner, IDC_BANNER}}},
+        {L"picture_metafile_empty_name", {{mfControlImageFound, kBanner, IDC_BANNER}}},
+        {L"creation_data", {{mfControlCreationData, static_cast<uint32_t>(OwnIndex("IDOK") + 1), IDOK}}},
         // String block 1: item the counted string.
         {L"string_outside", {{mfStringOutside, 1, 0}}},
         // Passes: the platform is the one to refuse it.

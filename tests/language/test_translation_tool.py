@@ -1,6 +1,7 @@
 """The build's side of the translations, run as the build runs it
 (cmake/translation.cmake): the strings template, a strings file's script,
-and the checks and the line of causes of compiling a script.
+the layout's changes, and the checks and the line of causes of compiling a
+script.
 
 The tool's commands and the resource compiler come from the environment
 (tests/language/strings.cmake): QUINDLE_PYTHON, QUINDLE_WINDRES, QUINDLE_CC.
@@ -15,7 +16,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 TOOL = os.path.join(ROOT, "tools", "translations", "translation.py")
-TEMPLATE = os.path.join(ROOT, "lang", "gen_quindle.rc.in")
+LAYOUT = os.path.join(ROOT, "res", "gen_quindle.rc")
+CHANGES = os.path.join(ROOT, "lang", "layout.changes")
 POT = os.path.join(ROOT, "lang", "gen_quindle.pot")
 STRINGS = os.path.join(HERE, "strings")
 PYTHON = os.environ.get("QUINDLE_PYTHON", sys.executable)
@@ -55,6 +57,17 @@ def script_line(script, start):
     return found[0].strip()
 
 
+def layout_line(name):
+    """The CONTROL line of the plug-in's own layout that names `name`, and its
+    number there."""
+    lines = read(LAYOUT).split("\n")
+    found = [(number, line.strip()) for number, line in enumerate(lines, 1)
+             if line.strip().startswith("CONTROL") and re.search(r",\s*%s\s*," % name, line)]
+    if len(found) != 1:
+        raise AssertionError("%d lines of %s name %s" % (len(found), LAYOUT, name))
+    return found[0]
+
+
 def resource_text(text):
     """A text as a compiled dialog or string entry holds it."""
     return text.encode("utf-16-le")
@@ -73,36 +86,47 @@ class Folder(unittest.TestCase):
 
 class StringsTemplate(Folder):
     def test_lang_holds_the_template_that_the_layout_gives(self):
-        self.assertEqual(run("pot", TEMPLATE, self.path("made.pot")), (0, ""))
+        self.assertEqual(run("pot", LAYOUT, CHANGES, self.path("made.pot")), (0, ""))
         self.assertEqual(read(self.path("made.pot")), read(POT),
                          "lang/gen_quindle.pot is stale: ./build.sh pot makes it anew")
 
     def test_every_text_has_a_context_that_names_its_control(self):
         text = read(POT)
-        self.assertEqual(re.findall(r'^msgctxt "(.*)"$', text, re.M), [
-            "IDD_PREFERENCES", "IDC_ENABLE", "IDC_HOTKEY_LABEL", "IDC_TIMER_ENABLE", "IDC_SECONDS_LABEL",
-            "IDC_START_LABEL", "IDC_FROM_POSITION", "IDC_FROM_SECOND", "IDC_FROM_RANDOM", "IDOK", "IDCANCEL",
-            "IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE", "IDS_NAME_HOTKEY", "IDS_NAME_TIMER",
-            "IDS_NAME_POSITION", "IDS_NAME_SECOND"])
+        contexts = re.findall(r'^msgctxt "(.*)"$', text, re.M)
+        # The texts translators have always had, in their order; a control
+        # added to the layout brings its own.
+        released = ["IDD_PREFERENCES", "IDC_ENABLE", "IDC_HOTKEY_LABEL", "IDC_TIMER_ENABLE", "IDC_SECONDS_LABEL",
+                    "IDC_START_LABEL", "IDC_FROM_POSITION", "IDC_FROM_SECOND", "IDC_FROM_RANDOM", "IDOK",
+                    "IDCANCEL", "IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE", "IDS_NAME_HOTKEY",
+                    "IDS_NAME_TIMER", "IDS_NAME_POSITION", "IDS_NAME_SECOND"]
+        self.assertEqual([context for context in contexts if context in released], released)
+        self.assertEqual(len(contexts), len(set(contexts)))
+        # Each the name of a control with a text in the layout, or of its dialog or an entry.
+        layout = read(LAYOUT)
+        for context in contexts:
+            with self.subTest(context):
+                self.assertRegex(layout, r'(?m)^\s*(CONTROL "[^"]+", %s,|%s )' % (context, context))
         # The three header lines' entries, and nothing else, are formats for msgfmt --check.
         self.assertEqual(re.findall(r'^#, c-format\nmsgctxt "(.*)"$', text, re.M),
                          ["IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE"])
 
     def test_each_message_says_its_room(self):
         text = read(POT)
-        self.assertIn('#. A label; room: 118 x 10 dialog units. After the number of seconds; the shipped '
-                      'translations say "seconds, then the next".\n#: lang/gen_quindle.rc.in:49\n'
-                      'msgctxt "IDC_SECONDS_LABEL"\nmsgid "seconds"\nmsgstr ""\n', text)
+        number, line = layout_line("IDC_SECONDS_LABEL")
+        width, height = re.search(r"(\d+), (\d+)$", line).groups()
+        self.assertIn('#. A label; room: %s x %s dialog units. After the number of seconds; the shipped '
+                      'translations say "seconds, then the next".\n#: res/gen_quindle.rc:%d\n'
+                      'msgctxt "IDC_SECONDS_LABEL"\nmsgid "seconds"\nmsgstr ""\n' % (width, height, number), text)
         self.assertIn("#. Shown in IDC_BUILD_DATE; room: 110 dialog units. Values: hour, minute, second, day, "
                       "month, year, in this order (09:05:03 01/02/2011).\n", text)
         self.assertIn("#. The title bar; room: the dialog's 185 dialog units less the close box.\n", text)
 
     def test_two_texts_under_one_name_are_refused(self):
-        template = read(TEMPLATE).replace('"seconds", IDC_SECONDS_LABEL', '"seconds", IDC_HOTKEY_LABEL')
-        write(self.path("twice.rc.in"), template)
-        self.assertEqual(run("pot", self.path("twice.rc.in"), self.path("twice.pot")),
+        layout = read(LAYOUT).replace('"seconds", IDC_SECONDS_LABEL', '"seconds", IDC_HOTKEY_LABEL')
+        write(self.path("twice.rc"), layout)
+        self.assertEqual(run("pot", self.path("twice.rc"), CHANGES, self.path("twice.pot")),
                          (1, "%s: more than one text for IDC_HOTKEY_LABEL: each text needs a name of its own\n"
-                          % self.path("twice.rc.in")))
+                          % self.path("twice.rc")))
 
     def test_every_shipped_strings_file_has_every_text_of_the_template(self):
         shipped = sorted(name for name in os.listdir(os.path.join(ROOT, "lang")) if name.endswith(".po"))
@@ -127,7 +151,7 @@ class StringsFiles(Folder):
         what the tool said and the script's path."""
         write(self.path(name), text)
         script = self.path(name.rsplit(".", 1)[0] + ".rc")
-        code, said = run("script", TEMPLATE, POT, self.path(name), script)
+        code, said = run("script", LAYOUT, CHANGES, POT, self.path(name), script)
         return code, said, script
 
     def test_german_gives_its_texts_and_language(self):
@@ -135,17 +159,17 @@ class StringsFiles(Folder):
         self.assertEqual((code, said), (0, ""))
         self.assertEqual(script_line(script, "LANGUAGE"), "LANGUAGE LANG_GERMAN, SUBLANG_GERMAN")
         self.assertEqual(script_line(script, "CAPTION"), 'CAPTION "Winamp Quindle: Einstellungen"')
+        # The layout's line, its text translated.
         self.assertEqual(script_line(script, 'CONTROL "Sekunden'),
-                         'CONTROL "Sekunden, dann den nächsten", IDC_SECONDS_LABEL, 0x0082, WS_CHILD | '
-                         'WS_VISIBLE | WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE, 55, 106, 118, 10')
+                         layout_line("IDC_SECONDS_LABEL")[1].replace('"seconds"', '"Sekunden, dann den nächsten"'))
         self.assertEqual(script_line(script, "IDS_BUILD_DATE"),
                          'IDS_BUILD_DATE      "Erstellt um %.2d:%.2d:%.2d am %.2d.%.2d.%.4d"')
-        self.assertEqual(read(script).split("\n")[0], "// Made by the build from %s and lang/gen_quindle.rc.in: "
-                         "edit those, not this file." % self.path("de.po"))
+        self.assertEqual(read(script).split("\n")[0], "// Made by the build from %s, res/gen_quindle.rc and "
+                         "lang/layout.changes: edit those, not this file." % self.path("de.po"))
 
     def test_a_file_named_from_another_folder_is_found(self):
         write(self.path("de.po"), GERMAN)
-        code, said = run("script", TEMPLATE, POT, "de.po", "de.rc", cwd=self.folder.name)
+        code, said = run("script", LAYOUT, CHANGES, POT, "de.po", "de.rc", cwd=self.folder.name)
         self.assertEqual((code, said), (0, ""))
         self.assertEqual(script_line(self.path("de.rc"), "CAPTION"), 'CAPTION "Winamp Quindle: Einstellungen"')
 
@@ -171,8 +195,8 @@ class StringsFiles(Folder):
         code, said, script = self.script("de.po", text)
         self.assertEqual((code, said), (0, ""))
         self.assertEqual(script_line(script, 'CONTROL "Ein ""Zitat'),
-                         'CONTROL "Ein ""Zitat"", C:\\\\Winamp & 50 %", IDC_START_LABEL, 0x0082, WS_CHILD | '
-                         'WS_VISIBLE | WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE, 12, 135, 162, 10')
+                         layout_line("IDC_START_LABEL")[1].replace('"Start pre playback"',
+                                                                   '"Ein ""Zitat"", C:\\\\Winamp & 50 %"'))
         self.assertEqual(compile_script(script, self.path("de.o")), (0, ""))
         with open(self.path("de.o"), "rb") as file:
             self.assertIn(resource_text(meant + "\0"), file.read())
@@ -250,6 +274,138 @@ class StringsFiles(Folder):
             '"Language: de\\n"', '"Language: eo\\n"\n"X-Resource-Language: 0x8F, 0x01\\n"'))
         self.assertEqual((code, said), (0, ""))
         self.assertEqual(script_line(script, "LANGUAGE"), "LANGUAGE 0x8F, 0x01")
+
+
+# --- The layout and its changes -------------------------------------------------
+
+SMALL = """// A small layout.
+#pragma code_page(65001)
+LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US
+
+IDD_PREFERENCES DIALOGEX 0, 0, 100, 60
+STYLE WS_POPUP | WS_CAPTION
+CAPTION "Smäll"
+FONT 8, "MS Shell Dlg", 400, 0, 0
+BEGIN
+    // Translators: The switch.
+    CONTROL "On", IDC_ENABLE,   0x0080, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 5, 50, 10
+    CONTROL "", IDC_TIMER_EDIT, 0x0081, WS_CHILD | WS_BORDER, 5, 20, 30, 12
+    CONTROL "", IDC_TIMER_SPIN, "msctls_updown32", WS_CHILD | UDS_AUTOBUDDY, 40, 20, 10, 12
+    CONTROL "OK", IDOK,         0x0080, WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 40, 50, 14
+END
+
+STRINGTABLE
+BEGIN
+    IDS_TITLE_VERSION   "%s v%s"
+    IDS_MAKER_LINE      "Made by %s"
+END
+"""
+
+SMALL_SCRIPT = [
+    "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US", "",
+    "IDD_PREFERENCES DIALOGEX 0, 0, 100, 60", "STYLE WS_POPUP | WS_CAPTION", 'CAPTION "Smäll"',
+    'FONT 8, "MS Shell Dlg", 400, 0, 0', "BEGIN",
+    "    // Translators: The switch.",
+    '    CONTROL "On", IDC_ENABLE,   0x0080, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 5, 50, 10',
+    '    CONTROL "", IDC_TIMER_EDIT, 0x0081, WS_CHILD | WS_BORDER, 5, 20, 30, 12',
+    '    CONTROL "", IDC_TIMER_SPIN, "msctls_updown32", WS_CHILD | UDS_AUTOBUDDY, 40, 20, 10, 12',
+    '    CONTROL "OK", IDOK,         0x0080, WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 40, 50, 14',
+    "END", "",
+    "STRINGTABLE", "BEGIN",
+    '    IDS_TITLE_VERSION   "%s v%s"',
+    '    IDS_MAKER_LINE      "Made by %s"',
+    "END", ""]
+
+
+def replaced(lines, at, *new):
+    """`lines` with the line `at` replaced by `new` (none: left out)."""
+    return lines[:at] + list(new) + lines[at + 1:]
+
+
+class LayoutChanges(Folder):
+    def layout(self, changes):
+        """The tool's exit code, what it said, and the script's lines from its
+        LANGUAGE line on."""
+        write(self.path("small.rc"), SMALL)
+        write(self.path("small.changes"), changes)
+        code, said = run("layout", self.path("small.rc"), self.path("small.changes"), self.path("out.rc"))
+        if code:
+            return code, said, []
+        lines = read(self.path("out.rc")).split("\n")
+        self.assertEqual(lines[0], "// Made by the build from %s, %s: edit those, not this file."
+                         % (self.path("small.rc"), self.path("small.changes")))
+        return code, said, lines[next(at for at, line in enumerate(lines) if line.startswith("LANGUAGE")):]
+
+    def test_no_changes_give_the_layouts_own_lines(self):
+        self.assertEqual(self.layout("// nothing\n"), (0, "", SMALL_SCRIPT))
+
+    def test_each_change_edits_what_it_names(self):
+        enable, edit, spin, ok, title, maker = 8, 9, 10, 11, 16, 17
+        cases = [
+            ("IDC_ENABLE x 7 cx 60", replaced(SMALL_SCRIPT, enable, SMALL_SCRIPT[enable].replace(
+                "5, 5, 50, 10", "7, 5, 60, 10"))),
+            ('IDC_ENABLE text "An ""so"""', replaced(SMALL_SCRIPT, enable, SMALL_SCRIPT[enable].replace(
+                '"On"', '"An ""so"""'))),
+            ("IDC_ENABLE style +WS_GROUP -WS_TABSTOP", replaced(SMALL_SCRIPT, enable, SMALL_SCRIPT[enable].replace(
+                "WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX", "WS_CHILD | BS_AUTOCHECKBOX | WS_GROUP"))),
+            ("IDC_TIMER_EDIT class 0x0082", replaced(SMALL_SCRIPT, edit, SMALL_SCRIPT[edit].replace(
+                "0x0081", "0x0082"))),
+            ("IDC_TIMER_SPIN remove", replaced(SMALL_SCRIPT, spin)),
+            ("IDC_TIMER_SPIN after IDOK", replaced(replaced(SMALL_SCRIPT, ok, SMALL_SCRIPT[ok], SMALL_SCRIPT[spin]),
+                                                   spin)),
+            ("TWICE copy IDOK id 9 y 20 style -BS_DEFPUSHBUTTON",
+             replaced(SMALL_SCRIPT, ok, SMALL_SCRIPT[ok], '    CONTROL "OK", 9,         0x0080, WS_CHILD | '
+                      'WS_TABSTOP, 40, 20, 50, 14')),
+            ('ODD is CONTROL "", IDC_STATIC, "Nothing", WS_CHILD, 0, 0, 1, 1',
+             replaced(SMALL_SCRIPT, ok, SMALL_SCRIPT[ok], '    CONTROL "", IDC_STATIC, "Nothing", WS_CHILD, 0, 0, '
+                      '1, 1')),
+            # A title that is a number: the line as it stands.
+            ('ODD is CONTROL 1, IDC_STATIC, "Nothing", WS_CHILD, 0, 0, 1, 1',
+             replaced(SMALL_SCRIPT, ok, SMALL_SCRIPT[ok], '    CONTROL 1, IDC_STATIC, "Nothing", WS_CHILD, 0, 0, '
+                      '1, 1')),
+            ('IDD_PREFERENCES text "Klein"', replaced(SMALL_SCRIPT, 4, 'CAPTION "Klein"')),
+            ("IDD_PREFERENCES remove", SMALL_SCRIPT[:2] + SMALL_SCRIPT[14:]),
+            ("LANGUAGE LANG_GERMAN, SUBLANG_GERMAN", replaced(SMALL_SCRIPT, 0, "LANGUAGE LANG_GERMAN, SUBLANG_GERMAN")),
+            ("STRINGTABLE language LANG_FRENCH, SUBLANG_FRENCH",
+             replaced(SMALL_SCRIPT, 14, "LANGUAGE LANG_FRENCH, SUBLANG_FRENCH", "STRINGTABLE")),
+            ('IDS_MAKER_LINE text "By %s"\nIDS_TITLE_VERSION remove\nLEFT is 3 "Left"',
+             replaced(replaced(SMALL_SCRIPT, maker, '    IDS_MAKER_LINE      "By %s"', '    3 "Left"'), title)),
+        ]
+        for changes, expected in cases:
+            with self.subTest(changes):
+                self.assertEqual(self.layout(changes), (0, "", expected))
+
+    def test_a_change_that_does_not_fit_is_refused_by_its_line(self):
+        cases = [
+            ("IDC_NOTHING cx 3", "no control or entry IDC_NOTHING in the layout"),
+            ("IDC_ENABLE style -WS_BORDER", "IDC_ENABLE has no style WS_BORDER to take out"),
+            ("IDC_ENABLE cx wide", "a change of IDC_ENABLE not understood: cx wide"),
+            ("IDS_MAKER_LINE cx 3", "an entry takes text, after or remove, not: cx 3"),
+            ("IDD_PREFERENCES cx 3", "the dialog takes text or remove, not: cx 3"),
+            ('ODD is CONTROL 1, IDC_STATIC, "Nothing", WS_CHILD, 0, 0, 1, 1\nODD cx 3',
+             "ODD is written as it stands: no change edits it"),
+        ]
+        for changes, refusal in cases:
+            with self.subTest(changes):
+                # Named by its line, after the one before and those of the case.
+                self.assertEqual(self.layout("// the line before\n" + changes + "\n"),
+                                 (1, "%s:%d: %s\n" % (self.path("small.changes"), changes.count("\n") + 2, refusal),
+                                  []))
+
+    def test_the_table_holds_each_control_as_the_layout_writes_it(self):
+        write(self.path("small.rc"), SMALL)
+        self.assertEqual(run("table", self.path("small.rc"), self.path("table.h")), (0, ""))
+        table = read(self.path("table.h"))
+        self.assertIn('inline constexpr TLayoutDialog kOwnDialog = {0, 0, 100, 60, WS_POPUP | WS_CAPTION, '
+                      'L"Sm\\u00E4ll", L"MS Shell Dlg", 8, 400, 0, 0};\n', table)
+        self.assertIn('    {"IDC_ENABLE", IDC_ENABLE, 0x0080, nullptr, L"On", 5, 5, 50, 10, '
+                      'WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX},\n'
+                      '    {"IDC_TIMER_EDIT", IDC_TIMER_EDIT, 0x0081, nullptr, L"", 5, 20, 30, 12, '
+                      'WS_CHILD | WS_BORDER},\n'
+                      '    {"IDC_TIMER_SPIN", IDC_TIMER_SPIN, 0, L"msctls_updown32", L"", 40, 20, 10, 12, '
+                      'WS_CHILD | UDS_AUTOBUDDY},\n'
+                      '    {"IDOK", IDOK, 0x0080, nullptr, L"OK", 40, 40, 50, 14, '
+                      'WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON},\n};\n', table)
 
 
 # --- Compiling a script --------------------------------------------------------

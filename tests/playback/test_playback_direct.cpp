@@ -2,6 +2,7 @@
 // export alone cannot set up: settings changed in memory while a timer runs.
 #include <gtest/gtest.h>
 
+#include "named_settings.h"
 #include "player_host.h"
 #include "plugin.h"
 #include "settings.h"
@@ -27,7 +28,8 @@ struct LinkedPlugin {
 TEST(DisabledTrackStart, StopsTheRunningTimerAndDoesNothingElse) {
     LinkedPlugin plugin;
     PlayerHost& host = plugin.host;
-    Settings = TPluginSettings{1, 0, 1, 1000, ptFromPosition, 50, 0};
+    Settings = Named({{"EnableQuindle", 1}, {"EnableTimer", 1}, {"TimerValue", 1000}, {"PlayType", ptFromPosition},
+                      {"PlayPos", 50}});
     host.tracks = {100000, 100000};
     host.StartTrack(0);
     ASSERT_TRUE(host.TickArrivesWithin(2000));
@@ -46,7 +48,8 @@ TEST(DisabledTrackStart, StopsTheRunningTimerAndDoesNothingElse) {
 TEST(TimerSettings, NewTimerValueAppliesFromTheNextTick) {
     LinkedPlugin plugin;
     PlayerHost& host = plugin.host;
-    Settings = TPluginSettings{1, 0, 1, 1000, ptFromSecond, 0, 4};
+    Settings = Named({{"EnableQuindle", 1}, {"EnableTimer", 1}, {"TimerValue", 1000}, {"PlayType", ptFromSecond},
+                      {"PlaySec", 4}});
     host.tracks = {100000, 100000};
     host.StartTrack(0);
     host.SetPosition(9000);  // five seconds past the start

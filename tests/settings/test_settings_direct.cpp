@@ -3,14 +3,18 @@
 // it), and the search for the section among every other section of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
+#include "controls.h"
 #include "import_hook.h"
+#include "named_settings.h"
 #include "player_folder.h"
 #include "player_host.h"
-#include "plugin.h"
 #include "settings.h"
+#include "state.h"
 
 namespace {
 
@@ -27,8 +31,24 @@ struct DirectPlayer {
     PlayerHost host;
 };
 
-std::vector<int32_t> Fields(const TPluginSettings& s) {
-    return {s.EnableQuindle, s.HotKey, s.EnableTimer, s.TimerValue, s.PlayType, s.PlayPos, s.PlaySec};
+// The lines of the section as SaveSettings writes them, without the key `except`.
+std::string KeyLines(const TPluginSettings& s, const std::string& except = "") {
+    std::string lines;
+    for (const std::string& field : Fields(s))
+        if (field.compare(0, except.size() + 1, except + "=") != 0 || except.empty()) lines += field + "\r\n";
+    return lines;
+}
+
+// The file's order of the keys that every release has written.
+TEST(SettingsKeys, KeepTheirOrder) {
+    std::vector<std::string> keys;
+    for (const TSettingKey& key : kSettingKeys) keys.push_back(WideToAnsi(key.name));
+    const std::vector<std::string> released = {"EnableQuindle", "HotKey", "EnableTimer", "TimerValue",
+                                               "PlayType", "PlayPos", "PlaySec"};
+    std::vector<std::string> kept;
+    for (const std::string& key : keys)
+        if (std::find(released.begin(), released.end(), key) != released.end()) kept.push_back(key);
+    EXPECT_EQ(kept, released);
 }
 
 // --- The settings file's path ---------------------------------------------------
@@ -77,7 +97,7 @@ TEST_P(SettingsPath, IsPluginsUnderThePlayersDirectory) {
     // Asked afresh at every call, with SendMessageA's wParam 0.
     ASSERT_EQ(player.host.RecordsOf(WM_WA_IPC, IPC_GETINIDIRECTORY).size(), 2u);
     EXPECT_EQ(player.host.RecordsOf(WM_WA_IPC, IPC_GETINIDIRECTORY)[0].wParam, 0u);
-    EXPECT_EQ(Fields(Settings), (std::vector<int32_t>{0, 0, 0, 0, 1, 0, 0})) << "no file: the defaults";
+    EXPECT_EQ(Fields(Settings), Fields(Named({{"PlayType", 1}}))) << "no file: the defaults";
 }
 
 const std::string kLongDirectory = "C:\\" + std::string(300, 'd');
@@ -103,7 +123,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsPath, testing::ValuesIn(kPathCases),
 struct SaveCase {
     const char* name;
     TPluginSettings settings;
-    const char* text;
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
@@ -117,7 +136,7 @@ TEST_P(SaveSettingsText, WritesEveryKeyAsPlainDecimalAndReadsBack) {
 
     SaveSettings();
 
-    EXPECT_EQ(player.folder.SettingsText(), c.text);
+    EXPECT_EQ(player.folder.SettingsText(), "[gen_quindle_config]\r\n" + KeyLines(c.settings));
     EXPECT_EQ(player.host.RecordsOf(WM_WA_IPC, IPC_GETINIDIRECTORY).size(), 1u);
     Settings = TPluginSettings{};
     LoadSettings();
@@ -125,15 +144,13 @@ TEST_P(SaveSettingsText, WritesEveryKeyAsPlainDecimalAndReadsBack) {
 }
 
 const SaveCase kSaveCases[] = {
-    {"ShiftF5FromSecondThirty", {1, 372, 1, 10, 2, 50, 30},
-     "[gen_quindle_config]\r\nEnableQuindle=1\r\nHotKey=372\r\nEnableTimer=1\r\nTimerValue=10\r\n"
-     "PlayType=2\r\nPlayPos=50\r\nPlaySec=30\r\n"},
-    {"AllZero", {0, 0, 0, 0, 0, 0, 0},
-     "[gen_quindle_config]\r\nEnableQuindle=0\r\nHotKey=0\r\nEnableTimer=0\r\nTimerValue=0\r\n"
-     "PlayType=0\r\nPlayPos=0\r\nPlaySec=0\r\n"},
-    {"NegativesAndExtremes", {-1, 65535, 2, -999, 7, INT32_MAX, INT32_MIN},
-     "[gen_quindle_config]\r\nEnableQuindle=-1\r\nHotKey=65535\r\nEnableTimer=2\r\nTimerValue=-999\r\n"
-     "PlayType=7\r\nPlayPos=2147483647\r\nPlaySec=-2147483648\r\n"},
+    {"ShiftF5FromSecondThirty",
+     Named({{"EnableQuindle", 1}, {"HotKey", 372}, {"EnableTimer", 1}, {"TimerValue", 10}, {"PlayType", 2},
+            {"PlayPos", 50}, {"PlaySec", 30}})},
+    {"AllZero", Named({})},
+    {"NegativesAndExtremes",
+     Named({{"EnableQuindle", -1}, {"HotKey", 65535}, {"EnableTimer", 2}, {"TimerValue", -999}, {"PlayType", 7},
+            {"PlayPos", INT32_MAX}, {"PlaySec", INT32_MIN}})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveSettingsText, testing::ValuesIn(kSaveCases),
@@ -144,20 +161,22 @@ TEST(SaveSettings, ReplacesItsKeysAndLeavesTheRestOfTheFile) {
     ASSERT_TRUE(WriteFileBytes(player.folder.SettingsFile(),
                                "[before]\r\nPlaySec=1\r\n[GEN_QUINDLE_CONFIG]\r\nPlaySec=5\r\nOwnKey=x\r\n"
                                "[after]\r\nHotKey=2\r\n"));
-    Settings = TPluginSettings{1, 372, 0, 10, 3, 50, 30};
+    Settings = Named({{"EnableQuindle", 1}, {"HotKey", 372}, {"TimerValue", 10}, {"PlayType", 3}, {"PlayPos", 50},
+                      {"PlaySec", 30}});
 
     SaveSettings();
 
+    // PlaySec stays where it was, the other keys follow the section's own.
     EXPECT_EQ(player.folder.SettingsText(),
-              "[before]\r\nPlaySec=1\r\n[GEN_QUINDLE_CONFIG]\r\nPlaySec=30\r\nOwnKey=x\r\nEnableQuindle=1\r\n"
-              "HotKey=372\r\nEnableTimer=0\r\nTimerValue=10\r\nPlayType=3\r\nPlayPos=50\r\n"
-              "[after]\r\nHotKey=2\r\n");
+              "[before]\r\nPlaySec=1\r\n[GEN_QUINDLE_CONFIG]\r\nPlaySec=30\r\nOwnKey=x\r\n" +
+                  KeyLines(Settings, "PlaySec") + "[after]\r\nHotKey=2\r\n");
 }
 
 TEST(SaveSettings, CreatesNoPluginsDirectory) {
     DirectPlayer player;
     ASSERT_TRUE(RemoveDirectoryW(player.folder.PluginsDirectory().c_str()));
-    Settings = TPluginSettings{1, 372, 1, 10, 2, 50, 30};
+    Settings = Named({{"EnableQuindle", 1}, {"HotKey", 372}, {"EnableTimer", 1}, {"TimerValue", 10}, {"PlayType", 2},
+                      {"PlayPos", 50}, {"PlaySec", 30}});
 
     SaveSettings();
 
@@ -200,7 +219,8 @@ TEST_P(SaveWithoutDirectory, WritesNothing) {
     wchar_t windows[MAX_PATH];
     GetWindowsDirectoryW(windows, MAX_PATH);
     const std::wstring windowsDirectory = windows;
-    Settings = TPluginSettings{1, 372, 1, 10, 2, 50, 30};
+    Settings = Named({{"EnableQuindle", 1}, {"HotKey", 372}, {"EnableTimer", 1}, {"TimerValue", 10}, {"PlayType", 2},
+                      {"PlayPos", 50}, {"PlaySec", 30}});
 
     SaveSettings();
 
@@ -243,7 +263,6 @@ struct SectionCase {
 
 void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
 
-const std::vector<int32_t> kBefore = {7, 7, 7, 7, 7, 7, 7};
 
 class SectionSearch : public testing::TestWithParam<SectionCase> {};
 
@@ -258,11 +277,11 @@ TEST_P(SectionSearch, FindsTheSectionAtAnyPlaceOfTheList) {
     std::vector<wchar_t> names(8192);
     ASSERT_EQ(GetPrivateProfileSectionNamesW(names.data(), 8192, player.folder.SettingsFile().c_str()),
               static_cast<DWORD>(c.listLength));
-    Settings = TPluginSettings{7, 7, 7, 7, 7, 7, 7};
+    Settings = Named({}, 7);
 
     LoadSettings();
 
-    EXPECT_EQ(Fields(Settings), c.found ? (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 5}) : kBefore);
+    EXPECT_EQ(Fields(Settings), Fields(c.found ? Named({{"PlaySec", 5}}) : Named({}, 7)));
 }
 
 const SectionCase kSectionCases[] = {
@@ -293,12 +312,12 @@ TEST(SectionSearchUnreadableFile, FindsNone) {
     HANDLE held = CreateFileW(player.folder.SettingsFile().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    Settings = TPluginSettings{7, 7, 7, 7, 7, 7, 7};
+    Settings = Named({}, 7);
 
     LoadSettings();
 
     CloseHandle(held);
-    EXPECT_EQ(Fields(Settings), kBefore);
+    EXPECT_EQ(Fields(Settings), Fields(Named({}, 7)));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ struct Options {
     bool keepIni = false;
     bool verbose = false;
     bool help = false;
-    // The seven settings, in file order.
+    // The settings, in file order.
     int enable = 1;
     int hotKey = 0;
     int timer = 1;

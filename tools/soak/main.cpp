@@ -131,7 +131,8 @@ size_t TicksFromTimer(const PlayerHost& host, size_t from) { return host.FromTim
 struct Settings {
     PlayerFolder folder;
     Settings() {
-        if (!folder.WriteSettings(ConfigText(1, kHotKeySetting, 1, 600, 1, 30, 0)))
+        if (!folder.WriteSettings(ConfigText({{"EnableQuindle", 1}, {"HotKey", kHotKeySetting}, {"EnableTimer", 1},
+                                              {"TimerValue", 600}, {"PlayType", 1}, {"PlayPos", 30}})))
             Check(false, "the settings file is written");
     }
     void Tell(PlayerHost& host) const { folder.Tell(host); }

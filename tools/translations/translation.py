@@ -1,14 +1,23 @@
 #!/usr/bin/env python3
 """The build's side of the translations (lang/, docs/translating.md).
 
-  translation.py pot TEMPLATE OUT
-      the strings template (lang/gen_quindle.pot) from the layout template
-      (lang/gen_quindle.rc.in): every text with a context naming its control
-      and a comment with its room
-  translation.py script TEMPLATE POT PO OUT
-      the resource script of the strings file PO (lang/<code>.po): the
-      template with every text translated and the LANGUAGE of the file's
-      Language: header, once gettext's checks pass PO and PO merged into POT
+The translations' layout is the plug-in's own dialog and string entries
+(res/gen_quindle.rc) with the few differences that lang/layout.changes names
+(tools/translations/layout.py reads both).
+
+  translation.py pot LAYOUT CHANGES OUT
+      the strings template (lang/gen_quindle.pot) from the layout LAYOUT
+      (res/gen_quindle.rc) with CHANGES (lang/layout.changes): every text with a
+      context naming its control and a comment with its room
+  translation.py script LAYOUT CHANGES POT PO OUT
+      the resource script of the strings file PO (lang/<code>.po): that layout
+      with every text translated and the LANGUAGE of the file's Language:
+      header, once gettext's checks pass PO and PO merged into POT
+  translation.py layout LAYOUT CHANGES... OUT [--change LINE]...
+      the resource script of the layout with each list of changes in turn and
+      then each LINE, for the tests' fixtures
+  translation.py table LAYOUT OUT
+      the layout as a C++ header, for the tests
   translation.py compile SCRIPT OUT --windres WINDRES --cc CC [-I DIR]...
       refuses a script that is not UTF-8 or lacks its code-page line, then
       compiles it with WINDRES; a failure gets one line of likely causes
@@ -24,6 +33,8 @@ import os
 import re
 import subprocess
 import sys
+
+import layout as layouts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -159,39 +170,17 @@ LANGUAGE_BY_CODE = {code: (name, language) for code, name, language in LANGUAGES
 ENTRY_CONTROLS = {"IDS_TITLE_VERSION": "IDC_TITLE", "IDS_MAKER_LINE": "IDC_MAKER",
                   "IDS_BUILD_DATE": "IDC_BUILD_DATE"}
 
-TEXT = r'"((?:[^"]|"")*)"'
-CAPTION_LINE = re.compile(r'^(\s*CAPTION\s+)' + TEXT + r'(\s*)$')
-DIALOG_LINE = re.compile(r'^\s*(\w+)\s+DIALOGEX\s+-?\d+\s*,\s*-?\d+\s*,\s*(\d+)\s*,\s*(\d+)')
-CONTROL_LINE = re.compile(r'^(\s*CONTROL\s+)' + TEXT + r'(\s*,\s*)(\w+)(\s*,\s*)("[^"]*"|[^,]+?)\s*,'
-                          r'(.*),\s*(-?\d+)\s*,\s*(-?\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*$')
-ENTRY_LINE = re.compile(r'^(\s*)(IDS_\w+)(\s+)' + TEXT + r'(\s*)$')
-NOTE_LINE = re.compile(r'^\s*//\s*Translators:\s*(.*)$')
-LANGUAGE_LINE = "LANGUAGE @LANGUAGE@"
-
-
 class Refusal(Exception):
     """A file the build does not take, with the message that says why."""
 
 
-# --- Texts in the two notations ----------------------------------------------
-
-RC_ESCAPES = {'""': '"', "\\n": "\n", "\\t": "\t", "\\\\": "\\"}
-
-
-def rc_unquote(text):
-    return re.sub(r'""|\\[nt\\]', lambda found: RC_ESCAPES[found.group(0)], text)
-
-
-def rc_quote(text):
-    # windres reads \\ \n \t as C does, and a quote doubled as a quote.
-    return '"' + text.replace("\\", "\\\\").replace('"', '""').replace("\n", "\\n").replace("\t", "\\t") + '"'
-
+# --- Texts in the strings file's notation ---------------------------------------
 
 def po_quote(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\t", "\\t") + '"'
 
 
-# --- The layout template -----------------------------------------------------
+# --- The translations' layout ---------------------------------------------------
 
 class Message:
     def __init__(self, line, context, text, comment, c_format):
@@ -209,52 +198,34 @@ def control_kind(control_class, style):
     return "control"
 
 
-def read_template(path):
-    """The template's lines and its messages, in the order of the file."""
-    with open(path, encoding="utf-8") as file:
-        lines = file.read().split("\n")
-    messages, widths, entries = [], {}, []
-    note, dialog = "", None
-    for number, line in enumerate(lines, 1):
-        found = NOTE_LINE.match(line)
-        if found:
-            note = (note + " " + found.group(1)).strip()
-            continue
-        found = DIALOG_LINE.match(line)
-        if found:
-            dialog = (found.group(1), int(found.group(2)))
-        found = CAPTION_LINE.match(line)
-        if found and dialog:
-            messages.append(Message(number, dialog[0], rc_unquote(found.group(2)),
-                                    join("The title bar; room: the dialog's %d dialog units less the "
-                                         "close box." % dialog[1], note), False))
-        found = CONTROL_LINE.match(line)
-        if found:
-            text, symbol = rc_unquote(found.group(2)), found.group(4)
-            width, height = found.group(10), found.group(11)
-            widths[symbol] = int(width)
-            if text:
-                kind = control_kind(found.group(6).strip(), found.group(7))
-                messages.append(Message(number, symbol, text, join(
-                    "A %s; room: %s x %s dialog units." % (kind, width, height), note), False))
-        found = ENTRY_LINE.match(line)
-        if found:
-            entries.append((number, found.group(2), rc_unquote(found.group(4)), note))
-        if not line.lstrip().startswith("//"):
-            note = ""
-    for number, symbol, text, note in entries:
-        control = ENTRY_CONTROLS.get(symbol)
-        room = "Shown in %s; room: %d dialog units." % (control, widths[control]) if control in widths else ""
+def translations_layout(layout_path, changes_path):
+    """The plug-in's own layout with the translations' differences."""
+    try:
+        layout = layouts.read_layout(layout_path)
+        layouts.apply_changes(layout, layouts.read_changes(changes_path))
+    except layouts.LayoutError as error:
+        raise Refusal(str(error))
+    return layout
+
+
+def messages_of(layout):
+    """The texts of the layout, in its order: the caption, each control's and
+    each string entry's, with what the strings file says of them."""
+    messages = [Message(layout.caption_number, layout.name, layout.caption_text,
+                        "The title bar; room: the dialog's %d dialog units less the close box." % layout.size[2],
+                        False)]
+    for control in layout.controls:
+        if control.text:
+            kind = control_kind(control.control_class, control.style)
+            room = "A %s; room: %d x %d dialog units." % (kind, control.place("cx"), control.place("cy"))
+            messages.append(Message(control.number, control.name, control.text, join(room, control.note()), False))
+    for entry in layout.entries:
+        control = layout.control(ENTRY_CONTROLS.get(entry.name, ""))
+        room = "Shown in %s; room: %d dialog units." % (control.name, control.place("cx")) if control else ""
         # The header lines' entries are formats; the names read to screen-reader users are plain texts.
-        messages.append(Message(number, symbol, text, join(room, note), control is not None))
-    contexts = [message.context for message in messages]
-    twice = sorted({context for context in contexts if contexts.count(context) > 1})
-    if twice:
-        raise Refusal("%s: more than one text for %s: each text needs a name of its own"
-                      % (path, ", ".join(twice)))
-    if LANGUAGE_LINE not in (line.strip() for line in lines):
-        raise Refusal("%s: no line %s" % (path, LANGUAGE_LINE))
-    return lines, messages
+        messages.append(Message(entry.number, entry.name, entry.text, join(room, entry.note()),
+                                entry.name in ENTRY_CONTROLS))
+    return messages
 
 
 def join(first, second):
@@ -267,12 +238,12 @@ def relative(path):
     return os.path.abspath(path) if inside.startswith("..") else inside.replace(os.sep, "/")
 
 
-def write_pot(template, out):
-    _, messages = read_template(template)
-    where = relative(template)
+def write_pot(layout_path, changes_path, out):
+    layout = translations_layout(layout_path, changes_path)
+    where = relative(layout_path)
     parts = ["# The texts of the Winamp Quindle Module's preferences dialog and of its\n"
-             "# header lines, from %s. Made by the build; a translation\n"
-             "# is lang/<code>.po (docs/translating.md).\n" % where,
+             "# header lines, from %s with %s. Made by the\n"
+             "# build; a translation is lang/<code>.po (docs/translating.md).\n" % (where, relative(changes_path)),
              'msgid ""\nmsgstr ""\n'
              '"Project-Id-Version: gen_quindle\\n"\n'
              '"Report-Msgid-Bugs-To: \\n"\n'
@@ -283,7 +254,7 @@ def write_pot(template, out):
              '"MIME-Version: 1.0\\n"\n'
              '"Content-Type: text/plain; charset=UTF-8\\n"\n'
              '"Content-Transfer-Encoding: 8bit\\n"\n']
-    for message in messages:
+    for message in messages_of(layout):
         entry = "\n#. %s\n#: %s:%d\n" % (message.comment, where, message.line)
         if message.c_format:
             entry += "#, c-format\n"
@@ -352,8 +323,8 @@ def read_strings(pot, po, out):
         return gettext.GNUTranslations(file)
 
 
-def write_script(template, pot, po, out):
-    lines, messages = read_template(template)
+def write_script(layout_path, changes_path, pot, po, out):
+    layout = translations_layout(layout_path, changes_path)
     strings = read_strings(pot, po, out)
     name = relative(po)
     headers = strings.info()
@@ -371,8 +342,7 @@ def write_script(template, pot, po, out):
         raise Refusal('%s: no LANGUAGE is known for "Language: %s": give it in the header, '
                       '"X-Resource-Language: 0x52, 0x01\\n" with the numbers of the language and its '
                       'region (docs/translating.md)' % (name, language))
-    translated = {}
-    for message in messages:
+    for message in messages_of(layout):
         text = strings.pgettext(message.context, message.text)
         if message.c_format and POSITIONAL.search(text):
             raise Refusal('%s: %s "%s": the plug-in fills in its values in the order of "%s", and '
@@ -380,24 +350,35 @@ def write_script(template, pot, po, out):
                           % (name, message.context, text, message.text))
         if any(ord(c) < 32 and c not in "\n\t" for c in text):
             raise Refusal('%s: %s "%s": holds a control character' % (name, message.context, text))
-        translated[message.line] = text
-    made = ["// Made by the build from %s and %s: edit those, not this file.\n"
-            % (relative(po), relative(template))]
-    # The template's own opening comment speaks of the template.
-    first = next(number for number, line in enumerate(lines, 1) if not line.startswith("//"))
-    for number, line in enumerate(lines[first - 1:], first):
-        if line.strip() == LANGUAGE_LINE:
-            line = line.replace("@LANGUAGE@", resource_language)
-        elif number in translated:
-            for pattern in (CAPTION_LINE, CONTROL_LINE, ENTRY_LINE):
-                found = pattern.match(line)
-                if found:
-                    group = 4 if pattern is ENTRY_LINE else 2
-                    line = (line[:found.start(group) - 1] + rc_quote(translated[number])
-                            + line[found.end(group) + 1:])
-                    break
-        made.append(line + ("\n" if number < len(lines) else ""))
-    write_if_changed(out, "".join(made))
+        item = layout.caption if message.context == layout.name else \
+            (layout.control(message.context) or layout.entry(message.context)).line
+        item.set("text", layouts.rc_quote(text)[1:-1])
+    layout.language = resource_language
+    write_if_changed(out, layouts.script_text(layout, [
+        "// Made by the build from %s, %s and %s: edit those, not this file."
+        % (relative(po), relative(layout_path), relative(changes_path))]))
+
+
+def write_layout(layout_path, changes_paths, lines, out):
+    """The layout with each list of changes, then each line of change."""
+    try:
+        layout = layouts.read_layout(layout_path)
+        for path in changes_paths:
+            layouts.apply_changes(layout, layouts.read_changes(path))
+        layouts.apply_changes(layout, [("--change %d" % number, line) for number, line in enumerate(lines, 1)])
+    except layouts.LayoutError as error:
+        raise Refusal(str(error))
+    sources = ", ".join(relative(path) for path in [layout_path] + changes_paths)
+    write_if_changed(out, layouts.script_text(layout, [
+        "// Made by the build from %s: edit those, not this file." % sources]))
+
+
+def write_table(layout_path, out):
+    try:
+        layout = layouts.read_layout(layout_path)
+    except layouts.LayoutError as error:
+        raise Refusal(str(error))
+    write_if_changed(out, layouts.table_text(layout, relative(layout_path)))
 
 
 # --- Compiling a script ----------------------------------------------------
@@ -523,11 +504,25 @@ def compile_script(script, out, windres, cc, includes):
 def main(arguments):
     command = arguments[0] if arguments else ""
     try:
-        if command == "pot" and len(arguments) == 3:
-            write_pot(arguments[1], arguments[2])
+        if command == "pot" and len(arguments) == 4:
+            write_pot(*arguments[1:])
             return 0
-        if command == "script" and len(arguments) == 5:
+        if command == "script" and len(arguments) == 6:
             write_script(*arguments[1:])
+            return 0
+        if command == "layout" and len(arguments) >= 3:
+            paths, lines, rest = [], [], arguments[2:]
+            while rest:
+                word = rest.pop(0)
+                if word == "--change" and rest:
+                    lines.append(rest.pop(0))
+                else:
+                    paths.append(word)
+            if paths:
+                write_layout(arguments[1], paths[:-1], lines, paths[-1])
+                return 0
+        if command == "table" and len(arguments) == 3:
+            write_table(arguments[1], arguments[2])
             return 0
         if command == "compile" and len(arguments) >= 4:
             options = {"--windres": None, "--cc": None}

@@ -282,12 +282,9 @@ std::wstring UnixPathOf(const std::wstring& path) {
 
 constexpr wchar_t kProbe[] = L"\\quindle-probe.tmp";
 
-// Whether a new file can be made in the folder. It goes again at once, but
-// for one made just before the folder became unwritable, which goes with the
-// next look.
+// Whether a new file can be made in the folder; the probe goes again at once.
 bool CanWriteInto(const std::wstring& folder) {
     const std::wstring probe = folder + kProbe;
-    DeleteFileW(probe.c_str());
     const ScopedHandle file(ScopedFileHandle(
         CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr)));
     return file != nullptr;
@@ -296,27 +293,35 @@ bool CanWriteInto(const std::wstring& folder) {
 // A folder that nothing may change while this lives, not even its owner
 // (chattr +i: root ignores modes), and that is writable again afterwards,
 // however the case ends short of a crash (run_in_prefix.sh undoes it after a
-// crash). Wine's start /unix runs the host's chattr and does not wait for it:
-// the folder is watched instead. The host path must hold no blank.
+// crash). Wine's start /unix runs the host's chattr and does not wait for it,
+// so the host's shell leaves a mark beside the folder once chattr is done:
+// probing the folder meanwhile could leave a probe behind in it, made just
+// before it became unwritable. The host path must hold no blank or quote.
 class Unwritable {
 public:
     explicit Unwritable(std::wstring folder) : folder_(std::move(folder)), unix_(UnixPathOf(folder_)) {
-        if (unix_.empty() || unix_.find(L' ') != std::wstring::npos) return;
-        Chattr(L"+i", false);
-        made_ = !CanWriteInto(folder_);
+        if (unix_.empty() || unix_.find_first_of(L" '") != std::wstring::npos) return;
+        made_ = Chattr(L"+i") && !CanWriteInto(folder_);
     }
     ~Unwritable() {
-        if (!made_) return;
-        Chattr(L"-i", true);
+        if (made_) Chattr(L"-i");
     }
     Unwritable(const Unwritable&) = delete;
     Unwritable& operator=(const Unwritable&) = delete;
     bool Made() const { return made_; }
 
 private:
-    void Chattr(const wchar_t* change, bool writable) const {
-        RunAndWait(L"start.exe /unix /usr/bin/chattr " + std::wstring(change) + L" " + unix_);
-        for (int i = 0; i < 100 && CanWriteInto(folder_) != writable; ++i) Sleep(100);
+    // Whether chattr ran to its end within ten seconds.
+    bool Chattr(const wchar_t* change) const {
+        const std::wstring mark = folder_ + L".chattr-done";
+        DeleteFileW(mark.c_str());
+        RunAndWait(L"start.exe /unix /bin/sh -c \"chattr " + std::wstring(change) + L" '" + unix_ +
+                   L"' && touch '" + unix_ + L".chattr-done'\"");
+        bool done = false;
+        for (int i = 0; i < 100 && !(done = GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES); ++i)
+            Sleep(100);
+        DeleteFileW(mark.c_str());
+        return done;
     }
 
     std::wstring folder_, unix_;

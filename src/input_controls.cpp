@@ -321,10 +321,10 @@ void PrepareInputControls(HWND dialog, HMODULE strings) noexcept {
     input->strings = strings;
     for (int index = 0; index < kReaderNameCount; ++index) {
         const HWND control = GetDlgItem(dialog, kReaderNames[index].control);
-        if (!control) continue;
+        const LONG previous = control ? SetWindowLongW(control, GWL_WNDPROC, reinterpret_cast<LONG>(InputControlProc)) : 0;
+        if (!previous) continue;  // a control the template lacks, or one the platform keeps as it is
         input->controls[index].window = control;
-        input->controls[index].previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongW(control, GWL_WNDPROC, reinterpret_cast<LONG>(InputControlProc)));
+        input->controls[index].previous = reinterpret_cast<WNDPROC>(previous);
     }
 }
 

@@ -147,6 +147,7 @@ ModuleReport CheckModuleFile(const std::wstring& path, const std::wstring& plugi
     CheckLayout(own, translation.dialog, report.findings);
     report.findings.insert(report.findings.end(), measured.begin(), measured.end());
     CheckEnglishTexts(own, translation.dialog, report.findings);
+    CheckReaderNames(translation.module.get(), report.findings);
     CheckUnreadEntries(translation.module.get(), report.findings);
     return report;
 }

@@ -20,3 +20,18 @@ target_compile_definitions(test_lngcheck PRIVATE QUINDLE_SOURCE_DATE_EPOCH=${QUI
 # The translations that the release packs, by their codes: "de fr ru".
 list(JOIN QUINDLE_RELEASED_TRANSLATIONS " " shipped_codes)
 target_compile_definitions(test_lngcheck PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
+
+# The checker's verdicts for every screen, the same whichever screen it runs on.
+quindle_program(screen_dpi WMAIN screen_dpi.cpp)
+set(dpi_modules ../lang/de/gen_quindle.lng ../lang/fr/gen_quindle.lng ../lang/ru/gen_quindle.lng
+  fixtures/sent_in/pl/gen_quindle.lng fixtures/sent_in/es/gen_quindle.lng)
+foreach(name clean text_too_wide maker_too_wide date_too_wide label_wraps caption_too_wide date_before_time
+        swapped_placeholders)
+  list(APPEND dpi_modules fixtures/checker/${name}/gen_quindle.lng)
+endforeach()
+add_test(NAME Checker.SaysTheSameOnEveryScreen
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/checker_dpi.sh ${CMAKE_BINARY_DIR}/bin ${CMAKE_CURRENT_BINARY_DIR}/checker_dpi
+          ${dpi_modules})
+set_tests_properties(Checker.SaysTheSameOnEveryScreen PROPERTIES TIMEOUT 300 COST 500
+  PASS_REGULAR_EXPRESSION "(^|\n)[1-9][0-9]* passed, 0 failed\n")
+add_dependencies(test_lngcheck screen_dpi)

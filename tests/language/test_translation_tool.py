@@ -97,7 +97,8 @@ class StringsTemplate(Folder):
         # added to the layout brings its own.
         released = ["IDD_PREFERENCES", "IDC_ENABLE", "IDC_HOTKEY_LABEL", "IDC_TIMER_ENABLE", "IDC_SECONDS_LABEL",
                     "IDC_START_LABEL", "IDC_FROM_POSITION", "IDC_FROM_SECOND", "IDC_FROM_RANDOM", "IDOK",
-                    "IDCANCEL", "IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE"]
+                    "IDCANCEL", "IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE", "IDS_NAME_HOTKEY",
+                    "IDS_NAME_TIMER", "IDS_NAME_POSITION", "IDS_NAME_SECOND"]
         self.assertEqual([context for context in contexts if context in released], released)
         self.assertEqual(len(contexts), len(set(contexts)))
         # Each the name of a control with a text in the layout, or of its dialog or an entry.
@@ -105,7 +106,7 @@ class StringsTemplate(Folder):
         for context in contexts:
             with self.subTest(context):
                 self.assertRegex(layout, r'(?m)^\s*(CONTROL "[^"]+", %s,|%s )' % (context, context))
-        # The three entries, and nothing else, are formats for msgfmt --check.
+        # The three header lines' entries, and nothing else, are formats for msgfmt --check.
         self.assertEqual(re.findall(r'^#, c-format\nmsgctxt "(.*)"$', text, re.M),
                          ["IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE"])
 

@@ -222,7 +222,9 @@ def messages_of(layout):
     for entry in layout.entries:
         control = layout.control(ENTRY_CONTROLS.get(entry.name, ""))
         room = "Shown in %s; room: %d dialog units." % (control.name, control.place("cx")) if control else ""
-        messages.append(Message(entry.number, entry.name, entry.text, join(room, entry.note()), True))
+        # The header lines' entries are formats; the names read to screen-reader users are plain texts.
+        messages.append(Message(entry.number, entry.name, entry.text, join(room, entry.note()),
+                                entry.name in ENTRY_CONTROLS))
     return messages
 
 

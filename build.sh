@@ -33,11 +33,13 @@ Builds gen_quindle.dll and runs it under Wine.
                          build, then check language modules as the plug-in will take them,
                          dated by dist/gen_quindle.dll unless --plugin names another
                          (dist/lngcheck.exe; docs/translating.md)
-  ./build.sh screenshot [--lang CODE|FILE.lng]
+  ./build.sh screenshot [--lang CODE|FILE.lng] [--dpi N]
                          build, then render the open preferences dialog and the installer's
                          folder page (docs/preferences.png, docs/installer.png), or with
                          the translation CODE the dialog alone (docs/preferences-CODE.png);
-                         a module FOLDER/gen_quindle.lng gives docs/preferences-FOLDER.png
+                         a module FOLDER/gen_quindle.lng gives docs/preferences-FOLDER.png;
+                         with --dpi N on a screen of N dots per inch (120: 125 %, 192: 200 %),
+                         the names ending in -Ndpi
   ./build.sh dist        the release in dist/: gen_quindle.dll, the installer, the zip and
                          SHA256SUMS (beside dist/lngcheck.exe and dist/lang); signed when
                          QUINDLE_SIGN_PFX and QUINDLE_SIGN_PASSWORD name a PKCS#12 file and

@@ -312,6 +312,21 @@ bool HotKeyTaken(UINT modifiers, UINT key) {
     return TryRegisterHotKey(modifiers, key) == ERROR_HOTKEY_ALREADY_REGISTERED;
 }
 
+bool PressKeys(const std::vector<WORD>& keys) {
+    std::vector<INPUT> input;
+    auto add = [&input](WORD key, DWORD flags) {
+        INPUT one = {};
+        one.type = INPUT_KEYBOARD;
+        one.ki.wVk = key;
+        one.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        one.ki.dwFlags = flags;
+        input.push_back(one);
+    };
+    for (WORD key : keys) add(key, 0);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) add(*key, KEYEVENTF_KEYUP);
+    return SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) == input.size();
+}
+
 // --- Files ---------------------------------------------------------------------
 
 TempDirectory::TempDirectory() {

@@ -136,6 +136,11 @@ ATOM RegisterHiddenWindowClass(HMODULE module);
 DWORD TryRegisterHotKey(UINT modifiers, UINT key);
 // Whether anyone holds the hot key: the platform refuses it as registered.
 bool HotKeyTaken(UINT modifiers, UINT key);
+// Keys as a keyboard gives them, through the platform's input queue: each
+// pressed in the order given, then released in the reverse order, with its
+// scan code (controls that read WM_CHAR take the key from it). False when the
+// platform took fewer.
+bool PressKeys(const std::vector<WORD>& keys);
 
 // A fresh directory under the temporary directory, removed with its contents.
 class TempDirectory {

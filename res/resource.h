@@ -22,6 +22,13 @@
 #define IDS_TITLE_VERSION       0
 #define IDS_MAKER_LINE          1
 #define IDS_BUILD_DATE          2
+// The names a screen reader reads for the input controls that have no text
+// of their own, an edit and its up-down alike; a translation without them
+// leaves the names the platform gives.
+#define IDS_NAME_HOTKEY         3
+#define IDS_NAME_TIMER          4
+#define IDS_NAME_POSITION       5
+#define IDS_NAME_SECOND         6
 
 // Controls of IDD_PREFERENCES
 #define IDC_BANNER              11

@@ -166,6 +166,10 @@ namespace {
 constexpr int kToggleHotKeyId = 51;
 const wchar_t kHotKeyWindowClass[] = L"TWinampQuindleForm";
 
+// The hot key was registered and is given up while the preferences' hot-key
+// box has the keyboard focus (SuspendToggleHotKey).
+bool ToggleHotKeySuspended;
+
 bool HotKeyClassRegistered() noexcept {
     WNDCLASSEXW info;
     info.cbSize = sizeof(info);
@@ -234,12 +238,29 @@ void CreateHotKeyWindow() noexcept {
 }
 
 void ReregisterToggleHotKey() noexcept {
+    // The new key replaces a suspended one: nothing is left to take back.
+    ToggleHotKeySuspended = false;
     if (!State.HotKeyWindow) return;
     UnregisterHotKey(State.HotKeyWindow, kToggleHotKeyId);
     RegisterToggleHotKey();
 }
 
+// Only a key that is registered is given up, so that taking it back leaves
+// the registration exactly as it was: one that another program holds, or
+// HotKey 0, stays unregistered.
+void SuspendToggleHotKey() noexcept {
+    if (!State.HotKeyWindow || ToggleHotKeySuspended) return;
+    ToggleHotKeySuspended = UnregisterHotKey(State.HotKeyWindow, kToggleHotKeyId) != 0;
+}
+
+void ResumeToggleHotKey() noexcept {
+    if (!ToggleHotKeySuspended) return;
+    ToggleHotKeySuspended = false;
+    if (State.HotKeyWindow) RegisterToggleHotKey();
+}
+
 void DestroyHotKeyWindow() noexcept {
+    ToggleHotKeySuspended = false;
     if (State.HotKeyWindow) {
         UnregisterHotKey(State.HotKeyWindow, kToggleHotKeyId);
         SendMessageW(State.HotKeyWindow, WM_DESTROY, 0, 0);

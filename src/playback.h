@@ -16,3 +16,8 @@ void CreateHotKeyWindow() noexcept;
 void DestroyHotKeyWindow() noexcept;
 // At OK in the dialog: the hot key from the new HotKey setting.
 void ReregisterToggleHotKey() noexcept;
+// While the dialog's hot-key box has the keyboard focus the hot key is given
+// up, so that the box can take that very combination; when the focus leaves,
+// or the dialog goes, it is registered again as it was.
+void SuspendToggleHotKey() noexcept;
+void ResumeToggleHotKey() noexcept;

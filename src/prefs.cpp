@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "controls.h"
+#include "input_controls.h"
 #include "modinfo.h"
 #include "playback.h"
 #include "resource.h"
@@ -47,7 +48,7 @@ int32_t FlagOf(HWND dialog, int id) noexcept {
     return SendItem(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
-int PointsToHeight(HDC dc, int points) noexcept { return -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72); }
+int PointsToHeight(int pixelsPerInch, int points) noexcept { return -MulDiv(points, pixelsPerInch, 72); }
 
 // Creates a font from `font`, hands it to the controls and keeps it on the
 // dialog. Without it the controls keep the dialog's font.
@@ -83,20 +84,23 @@ void ShowHeaderLines(HWND dialog, HMODULE strings) noexcept {
     SetItemText(dialog, IDC_MAKER, lines[IDS_MAKER_LINE]);
 }
 
-// The header lines 7 pt (title bold), the enable box 8 pt bold, otherwise the dialog's font.
-void GiveFonts(HWND dialog) noexcept {
+// The header lines 7 pt (title bold), the enable box 8 pt bold, otherwise
+// the dialog's font; sized for the dialog's screen unless `pixelsPerInch`
+// names another.
+void GiveFonts(HWND dialog, int pixelsPerInch) noexcept {
     const HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     if (!dialogFont) return;
     LOGFONTW font = {};
     if (GetObjectW(dialogFont, sizeof(font), &font) == 0) return;
     const WindowDC context(dialog);
     if (!context.dc) return;
-    font.lfHeight = PointsToHeight(context.dc, 7);
+    if (pixelsPerInch == 0) pixelsPerInch = GetDeviceCaps(context.dc, LOGPIXELSY);
+    font.lfHeight = PointsToHeight(pixelsPerInch, 7);
     font.lfWeight = FW_NORMAL;
     GiveFont(dialog, font, kRegularFontProp, {IDC_MAKER, IDC_BUILD_DATE});
     font.lfWeight = FW_BOLD;
     GiveFont(dialog, font, kTitleFontProp, {IDC_TITLE});
-    font.lfHeight = PointsToHeight(context.dc, 8);
+    font.lfHeight = PointsToHeight(pixelsPerInch, 8);
     GiveFont(dialog, font, kEnableFontProp, {IDC_ENABLE});
 }
 
@@ -201,17 +205,18 @@ void ForEachWorked(HWND dialog, const TControlRole (&order)[N], void (*work)(HWN
             if (control.role == role) work(dialog, control);
 }
 
-// The creation parameter names the module whose string entries fill the
-// header lines: 0, as the player's configure command passes it, names
-// StringModule; the translators' checker names the translation it measures.
+// The creation parameter: 0 from the player's configure command, a
+// TPrefsOpening from the translators' checker.
 INT_PTR PrefsInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) noexcept {
-    const HMODULE strings = lParam ? reinterpret_cast<HMODULE>(lParam) : State.StringModule;
+    const auto* opening = reinterpret_cast<const TPrefsOpening*>(lParam);
+    const HMODULE strings = opening ? opening->strings : State.StringModule;
     ShowIcon(dialog);
     ShowBanner(dialog);
     ShowHeaderLines(dialog, strings);
-    GiveFonts(dialog);
+    GiveFonts(dialog, opening ? opening->pixelsPerInch : 0);
     ForEachWorked(dialog, kLimitOrder, SetLimit);
     ForEachWorked(dialog, kShowOrder, ShowSetting);
+    PrepareInputControls(dialog, strings);
     // Posted: the read-out is filled once the dialog's own loop runs.
     PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_POSITION_TRACK)));
@@ -273,6 +278,12 @@ INT_PTR PrefsClose(HWND dialog, UINT, WPARAM wParam, LPARAM) noexcept {
     return 0;
 }
 
+// The last message, however the dialog ends: its controls are gone by now.
+INT_PTR PrefsNcDestroy(HWND dialog, UINT, WPARAM, LPARAM) noexcept {
+    EndInputControls(dialog);
+    return 0;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
@@ -282,6 +293,7 @@ INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_HSCROLL: return PrefsHScroll(dialog, msg, wParam, lParam);
     case WM_CTLCOLORSTATIC: return PrefsCtlColorStatic(dialog, msg, wParam, lParam);
     case WM_CLOSE: return PrefsClose(dialog, msg, wParam, lParam);
+    case WM_NCDESTROY: return PrefsNcDestroy(dialog, msg, wParam, lParam);
     default: return 0;
     }
 }

@@ -2,6 +2,14 @@
 #pragma once
 #include <windows.h>
 
-// The creation parameter (WM_INITDIALOG's lParam) is the module whose string
-// entries fill the header lines, or 0 for StringModule.
+// What the translators' checker opens the dialog with, as its creation
+// parameter (WM_INITDIALOG's lParam): the module whose string entries fill
+// the header lines, and the dots per inch of the screen it measures the
+// dialog for, which the dialog's own fonts take. The player's configure
+// command passes none (0): StringModule, and the screen the dialog is on.
+struct TPrefsOpening {
+    HMODULE strings;
+    int pixelsPerInch;
+};
+
 INT_PTR CALLBACK PrefsDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;

@@ -150,6 +150,7 @@ ModuleReport CheckModuleFile(const std::wstring& path, const std::wstring& plugi
     report.findings.insert(report.findings.end(), measured.begin(), measured.end());
     CheckEnglishTexts(own, translation.dialog, report.findings);
     CheckTextMarks(translation.dialog, report.lines, report.findings);
+    CheckReaderNames(translation.module.get(), report.findings);
     CheckUnreadEntries(translation.module.get(), report.findings);
     return report;
 }

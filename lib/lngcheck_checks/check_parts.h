@@ -60,6 +60,8 @@ void AddRefusals(const TModuleFindings& list, const std::wstring& path, std::vec
 // Entries 0 to 2 as the plug-in takes them from `module`, and what it shows
 // for each; then the entries it never reads.
 void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>& findings);
+// Entries 3 to 6, the names of the controls for screen readers, left in English.
+void CheckReaderNames(HMODULE module, std::vector<Finding>& findings);
 void CheckUnreadEntries(HMODULE module, std::vector<Finding>& findings);
 
 // IDC_FROM_SECOND "ab Sekunde", by its resource.h name and its text, which

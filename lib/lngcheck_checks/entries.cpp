@@ -1,5 +1,6 @@
-// The string entries: the three the plug-in reads, as it takes them, and
-// any others, which nothing shows.
+// The string entries: the three of the header lines as the plug-in takes
+// them, the names it gives the controls for screen readers, and any others,
+// which nothing shows.
 #include "check_parts.h"
 
 #include <algorithm>
@@ -95,6 +96,32 @@ void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>&
     }
 }
 
+struct ReaderName {
+    UINT id;
+    const char* symbol;  // "IDS_NAME_TIMER", the strings file's context
+    const wchar_t* controls;
+};
+
+const ReaderName kReaderNames[] = {
+    {ENTRY(IDS_NAME_HOTKEY), L"IDC_HOTKEY"},
+    {ENTRY(IDS_NAME_TIMER), L"IDC_TIMER_EDIT and IDC_TIMER_SPIN"},
+    {ENTRY(IDS_NAME_POSITION), L"IDC_POSITION_TRACK and IDC_POSITION_LABEL"},
+    {ENTRY(IDS_NAME_SECOND), L"IDC_SECOND_EDIT and IDC_SECOND_SPIN"},
+};
+
+// A missing name is no finding: the controls keep the names the platform gives them.
+void CheckReaderNames(HMODULE module, std::vector<Finding>& findings) {
+    for (const ReaderName& name : kReaderNames) {
+        const TText text = LoadStringText(module, name.id);
+        if (LeftInEnglish(TextOf(text), TextOf(LoadStringText(OwnModule(), name.id))) ||
+            InTemplateEnglish(TextOf(text)))
+            Warning(findings,
+                    L"string entry " + Number(name.id) + L" " + Widen(name.symbol) + L" (the name of " +
+                        name.controls + L" for screen readers)",
+                    Quoted(text) + L" is left in English", L"a screen reader reads it in English");
+    }
+}
+
 // Block n holds the entries 16 (n - 1) to 16 n - 1. They are read from the
 // block's bytes, entry by entry as far as they lie inside it: the plug-in's
 // reader checks block 1 alone, and the platform's LoadStringW would follow a
@@ -115,15 +142,15 @@ void CheckUnreadEntries(HMODULE module, std::vector<Finding>& findings) {
                         L"string block " + Number(block) + L" (entries " + Number(first) + L" to " +
                             Number(first + 15) + L")",
                         L"cut short: entry " + Number(id) + L" reaches past its end",
-                        L"nothing reads it (the plug-in reads entries 0 to 2 only)");
+                        L"nothing reads it (the plug-in reads entries 0 to 6 only)");
                 break;
             }
-            if (id <= IDS_BUILD_DATE || length == 0) continue;
+            if (id <= IDS_NAME_SECOND || length == 0) continue;
             std::wstring text;
             for (uint32_t unit = 0; unit < length; ++unit)
                 text += static_cast<wchar_t>(Read16(bytes, offset + 2 * unit));
             Warning(findings, L"string entry " + Number(id), Quoted(text) + L" is never read",
-                    L"nothing shows it (the plug-in reads entries 0 to 2 only)");
+                    L"nothing shows it (the plug-in reads entries 0 to 6 only)");
         }
     }
 }

@@ -13,7 +13,7 @@
 
 #include "dialog_driver.h"
 #include "fixture_path.h"
-#include "import_hook.h"
+#include "hotkey_calls.h"
 #include "player_folder.h"
 #include "player_host.h"
 #include "resource.h"
@@ -401,56 +401,21 @@ TEST_F(DialogTest, OkRegistersTheNewHotKeyAndFreesTheOld) {
     EXPECT_EQ(Settings(), ConfigText({{"HotKey", kCtrlAlt | 'Y'}, {"PlayType", 1}}));
 }
 
-// The hot-key calls the plug-in makes, through its import table.
-struct HotKeyCall {
-    bool registers;
-    HWND window;
-    int id;
-    UINT modifiers, key;
-    bool operator==(const HotKeyCall& o) const {
-        return registers == o.registers && window == o.window && id == o.id && modifiers == o.modifiers && key == o.key;
-    }
-};
-void PrintTo(const HotKeyCall& c, std::ostream* os) {
-    *os << (c.registers ? "RegisterHotKey(" : "UnregisterHotKey(") << c.window << ", " << c.id;
-    if (c.registers) *os << ", " << c.modifiers << ", " << c.key;
-    *os << ")";
-}
-std::vector<HotKeyCall> HotKeyCalls;
-using RegisterHotKeyProc = BOOL(WINAPI*)(HWND, int, UINT, UINT);
-using UnregisterHotKeyProc = BOOL(WINAPI*)(HWND, int);
-RegisterHotKeyProc RealRegisterHotKey = nullptr;
-UnregisterHotKeyProc RealUnregisterHotKey = nullptr;
-BOOL WINAPI RecordRegisterHotKey(HWND window, int id, UINT modifiers, UINT key) {
-    HotKeyCalls.push_back({true, window, id, modifiers, key});
-    return RealRegisterHotKey(window, id, modifiers, key);
-}
-BOOL WINAPI RecordUnregisterHotKey(HWND window, int id) {
-    HotKeyCalls.push_back({false, window, id, 0, 0});
-    return RealUnregisterHotKey(window, id);
-}
-
 // The platform keeps a second registration beside the first (Wine replaces
 // it), so OK gives the old key up before it registers the new one: seen in
 // the calls themselves, whatever the platform makes of them.
 TEST_F(DialogTest, OkGivesTheOldHotKeyUpBeforeRegisteringTheNew) {
     WriteSettings(ConfigText({{"HotKey", kCtrlAlt | 'Q'}, {"PlayType", 1}}));
     Start();
-    RealRegisterHotKey = reinterpret_cast<RegisterHotKeyProc>(
-        HookImport(plugin.module, "user32.dll", "RegisterHotKey", reinterpret_cast<void*>(RecordRegisterHotKey)));
-    RealUnregisterHotKey = reinterpret_cast<UnregisterHotKeyProc>(
-        HookImport(plugin.module, "user32.dll", "UnregisterHotKey", reinterpret_cast<void*>(RecordUnregisterHotKey)));
-    ASSERT_NE(RealRegisterHotKey, nullptr);
-    ASSERT_NE(RealUnregisterHotKey, nullptr);
+    ASSERT_TRUE(RecordHotKeyCalls(plugin.module));
     const HWND hidden = HiddenWindow();
     ASSERT_NE(hidden, nullptr);
-    HotKeyCalls.clear();
     RunDialog(plugin, [&](HWND d) {
         Item(d, IDC_HOTKEY, HKM_SETHOTKEY, kCtrlAlt | 'W');
         Click(d, IDOK);
     });
-    EXPECT_EQ(HotKeyCalls, (std::vector<HotKeyCall>{{false, hidden, 51, 0, 0},
-                                                    {true, hidden, 51, MOD_CONTROL | MOD_ALT, 'W'}}));
+    EXPECT_EQ(HotKeyCalls, (std::vector<HotKeyCall>{{false, hidden, 51, 0, 0, TRUE},
+                                                    {true, hidden, 51, MOD_CONTROL | MOD_ALT, 'W', TRUE}}));
     EXPECT_EQ(HotKeyClaim('Q'), 0u);
 }
 

@@ -163,14 +163,7 @@ TEST_F(HotKey, KeyPressTogglesThroughThePlayersMessageLoop) {
     LoadedPlugin plugin;
     plugin.Init(host.Window());
     ASSERT_TRUE(JumpsAtTrackStart());
-    INPUT keys[6] = {};
-    const WORD sequence[6] = {VK_CONTROL, VK_MENU, 'Q', 'Q', VK_MENU, VK_CONTROL};
-    for (int i = 0; i < 6; ++i) {
-        keys[i].type = INPUT_KEYBOARD;
-        keys[i].ki.wVk = sequence[i];
-        keys[i].ki.dwFlags = i < 3 ? 0 : KEYEVENTF_KEYUP;
-    }
-    ASSERT_EQ(SendInput(6, keys, sizeof(INPUT)), 6u);
+    ASSERT_TRUE(PressKeys({VK_CONTROL, VK_MENU, 'Q'}));
     host.PumpFor(300);
     EXPECT_FALSE(JumpsAtTrackStart());
     plugin.Quit();

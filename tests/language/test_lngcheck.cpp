@@ -73,29 +73,97 @@ std::vector<std::string> Findings(const CheckerRun& run) {
     return lines;
 }
 
-TEST(Checker, ShippedTranslationsPassWithoutFindings) {
+// A header line of `width` px (`widthUnits` dialog units) where the control,
+// `units` wide, has `room` px; named with the entry that fills it, as the
+// strings file names that.
+std::string LineCut(const char* control, int dpi, const std::string& text, int width, int widthUnits, int room,
+                    int units) {
+    const std::string entry = std::string(control) == "IDC_TITLE" ? "IDS_TITLE_VERSION"
+                              : std::string(control) == "IDC_MAKER" ? "IDS_MAKER_LINE"
+                                                                    : "IDS_BUILD_DATE";
+    return "warning: dialog control " + std::string(control) + " (" + entry + ") at " + std::to_string(dpi) +
+           " DPI: \"" + text + "\" is " + std::to_string(width) + " px wide (" + std::to_string(widthUnits) +
+           " dialog units), the control has room for " + std::to_string(room) + " px (its " + std::to_string(units) +
+           " dialog units), so its end is cut off";
+}
+
+// The title line has 110 units in the layout every strings file shares
+// (lang/layout.changes): too few on screens of 125 % and 200 %.
+const std::string kTitleCutAt120 = LineCut("IDC_TITLE", 120, "Winamp Quindle Module v1.2.0.0", 226, 113, 220, 110);
+const std::string kTitleCutAt192 = LineCut("IDC_TITLE", 192, "Winamp Quindle Module v1.2.0.0", 360, 111, 357, 110);
+
+// The build-date line that the run printed, as the plug-in fills it.
+std::string DateLine(const CheckerRun& run) {
+    const std::string start = "build-date line: \"";
+    for (const std::string& line : run.lines)
+        if (line.compare(0, start.size(), start) == 0) return line.substr(start.size(), line.find('"', start.size()) - start.size());
+    return "<no build-date line>";
+}
+
+// The lines with "{date}" standing for the build-date line the run printed.
+std::vector<std::string> WithDate(std::vector<std::string> lines, const CheckerRun& run) {
+    for (std::string& line : lines) {
+        const size_t at = line.find("{date}");
+        if (at != std::string::npos) line.replace(at, 6, DateLine(run));
+    }
+    return lines;
+}
+
+// What the shipped translations show cut off: their header lines on the
+// larger screens ("{date}" for the build-date line as the run prints it).
+std::vector<std::string> ShippedHeaderCuts(const std::wstring& code) {
+    const std::string de = "Entwickelt von The Quindle developers", fr = "Développé par The Quindle developers",
+                      ru = "Разработчик: The Quindle developers";
+    if (code == L"de")
+        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, de, 234, 117, 220, 110),
+                LineCut("IDC_BUILD_DATE", 120, "{date}", 225, 113, 220, 110), kTitleCutAt192,
+                LineCut("IDC_MAKER", 192, de, 371, 114, 357, 110)};
+    if (code == L"fr")
+        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, fr, 232, 116, 220, 110),
+                LineCut("IDC_MAKER", 144, fr, 278, 111, 275, 110), kTitleCutAt192,
+                LineCut("IDC_MAKER", 192, fr, 374, 115, 357, 110)};
+    if (code == L"ru")
+        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, ru, 227, 114, 220, 110), kTitleCutAt192,
+                LineCut("IDC_MAKER", 192, ru, 365, 112, 357, 110)};
+    return {"<no row for this translation>"};
+}
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest) {
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+// The shipped translations and those sent in have only their header lines
+// cut, on the larger screens, and nothing else.
+TEST(Checker, TranslationsHaveOnlyTheirHeaderLinesCutOnLargerScreens) {
     const std::vector<std::wstring> codes = ShippedCodes();
     for (const wchar_t* shipped : {L"de", L"fr", L"ru"})
         EXPECT_NE(std::find(codes.begin(), codes.end(), shipped), codes.end()) << Utf8(shipped);
     for (const std::wstring& code : codes) {
         SCOPED_TRACE(Utf8(code));
         const std::wstring module = ShippedModule(code);
+        const std::vector<std::string> cuts = ShippedHeaderCuts(code);
         const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(Findings(run), WithFile({"{file}: passed: the plug-in shows this translation"}, module));
+        EXPECT_EQ(Findings(run),
+                  WithDate(WithFile(Then(cuts, {"{file}: passed with " + std::to_string(cuts.size()) +
+                                                    " warnings: the plug-in shows this translation"}),
+                                    module),
+                           run));
         EXPECT_EQ(run.exitCode, 0u);
     }
-}
-
-// Strings files alone (Polish, with letters outside the Western code pages;
-// Japanese, whose kana and kanji the dialog's font shows through the font
-// linked to it) and a whole script with a layout of its own (Spanish), built
-// as lang/ builds its translations (tests/language/strings.cmake).
-TEST(Checker, TranslationsSentInPassWithoutFindings) {
+    // Strings files alone (Polish, with letters outside the Western code
+    // pages; Japanese, whose kana and kanji the dialog's font shows through
+    // the font linked to it) and a whole script with a layout of its own
+    // (Spanish), built as lang/ builds its translations
+    // (tests/language/strings.cmake): the title line only.
     for (const wchar_t* code : {L"pl", L"ja", L"es"}) {
         SCOPED_TRACE(Utf8(code));
         const std::wstring module = FixtureModule(L"sent_in", code);
         const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(Findings(run), WithFile({"{file}: passed: the plug-in shows this translation"}, module));
+        EXPECT_EQ(Findings(run),
+                  WithFile({kTitleCutAt120, kTitleCutAt192,
+                            "{file}: passed with 2 warnings: the plug-in shows this translation"},
+                           module));
         EXPECT_EQ(run.exitCode, 0u);
     }
 }
@@ -112,7 +180,7 @@ void ExpectFindings(const std::vector<FixtureCase>& cases) {
         SCOPED_TRACE(Utf8(c.fixture));
         const std::wstring module = Fixture(c.fixture);
         const CheckerRun run = RunChecker({module});
-        EXPECT_EQ(Findings(run), WithFile(c.lines, module));
+        EXPECT_EQ(Findings(run), WithDate(WithFile(c.lines, module), run));
         EXPECT_EQ(run.exitCode, c.exitCode);
     }
 }
@@ -222,7 +290,7 @@ TEST(Checker, BrokenDialogs) {
           "background of its own there and is drawn over whatever lies beneath",
           "warning: dialog control IDC_BUILD_DATE (IDS_BUILD_DATE): overlaps IDC_UPPER_LINE, which the plug-in's "
           "own dialog keeps apart from it (at " +
-              Rectangle(date.x, date.y + 4, 110, date.cy) + " and " + Rectangle(Own("IDC_UPPER_LINE")) +
+              Rectangle(66, date.y + 4, 119, date.cy) + " and " + Rectangle(Own("IDC_UPPER_LINE")) +
               "), so one covers part of the other",
           "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
          1},
@@ -277,32 +345,54 @@ const char kLeftInEnglish[] =
     "template, which the build names)";
 
 TEST(Checker, CosmeticFindings) {
+    const std::string enable = "dialog control IDC_ENABLE \"Plug-in Winamp Quindle für jeden Titel einschalten\"";
+    const std::string label = "dialog control IDC_START_LABEL \"Jeden Titel an der Stelle starten, die unten gewählt "
+                              "ist\"";
+    const std::string caption = "dialog caption at ";
+    const std::string captionText = "\"Winamp Quindle: Einstellungen für das Überspringen der Titel\" is ";
+    const std::string maker = "Entwickelt und liebevoll gepflegt von The Quindle developers";
     ExpectFindings({
         {L"clean", {kShown}, 0},
+        // Measured on each screen: the text, the room and the fonts grow by
+        // different steps, and so the units of the text a little.
         {L"text_too_wide",
-         {"warning: dialog control IDC_ENABLE \"Plug-in Winamp Quindle für jeden Titel einschalten\": its text is "
-          "319 px wide (182 dialog units), the control has room for 267 px (153 of its 162 dialog units), so its end "
-          "is cut off",
-          kShownWithWarning},
+         {"warning: " + enable + " at 96 DPI: its text is 319 px wide (182 dialog units), the control has room for "
+          "267 px (153 of its 162 dialog units), so its end is cut off",
+          "warning: " + enable + " at 120 DPI: its text is 371 px wide (186 dialog units), the control has room for "
+          "305 px (153 of its 162 dialog units), so its end is cut off",
+          "warning: " + enable + " at 144 DPI: its text is 457 px wide (183 dialog units), the control has room for "
+          "381 px (152 of its 162 dialog units), so its end is cut off",
+          "warning: " + enable + " at 192 DPI: its text is 599 px wide (184 dialog units), the control has room for "
+          "495 px (152 of its 162 dialog units), so its end is cut off",
+          "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         // The header lines as the dialog procedure fills them from the translation's entries.
         {L"maker_too_wide",
-         {"warning: dialog control IDC_MAKER (IDS_MAKER_LINE): \"Entwickelt und liebevoll gepflegt von The Quindle "
-          "developers\" is 294 px wide (168 dialog units), the control has room for 193 px (its 110 dialog units), "
-          "so its end is cut off",
-          kShownWithWarning},
+         {LineCut("IDC_MAKER", 96, maker, 294, 168, 208, 119), LineCut("IDC_MAKER", 120, maker, 368, 184, 238, 119),
+          LineCut("IDC_MAKER", 144, maker, 433, 173, 298, 119), LineCut("IDC_MAKER", 192, maker, 583, 179, 386, 119),
+          "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         {L"label_wraps",
-         {"warning: dialog control IDC_START_LABEL \"Jeden Titel an der Stelle starten, die unten gewählt ist\": "
-          "its text takes 26 px in height (16 dialog units), the control has 16 px (its 10 dialog units), so its "
-          "last lines are cut off",
-          kShownWithWarning},
+         {"warning: " + label + " at 96 DPI: its text takes 26 px in height (16 dialog units), the control has 16 px "
+          "(its 10 dialog units), so its last lines are cut off",
+          "warning: " + label + " at 120 DPI: its text takes 30 px in height (16 dialog units), the control has 19 px "
+          "(its 10 dialog units), so its last lines are cut off",
+          "warning: " + label + " at 144 DPI: its text takes 38 px in height (16 dialog units), the control has 24 px "
+          "(its 10 dialog units), so its last lines are cut off",
+          "warning: " + label + " at 192 DPI: its text takes 48 px in height (16 dialog units), the control has 30 px "
+          "(its 10 dialog units), so its last lines are cut off",
+          "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         {L"caption_too_wide",
-         {"warning: dialog caption: \"Winamp Quindle: Einstellungen für das Überspringen der Titel\" is 388 px "
-          "wide (222 dialog units), the caption bar has room for 282 px (161 of the dialog's 185 dialog units), so "
-          "its end is cut off",
-          kShownWithWarning},
+         {"warning: " + caption + "96 DPI: " + captionText + "388 px wide (222 dialog units), the caption bar has "
+          "room for 282 px (161 of the dialog's 185 dialog units), so its end is cut off",
+          "warning: " + caption + "120 DPI: " + captionText + "499 px wide (250 dialog units), the caption bar has "
+          "room for 319 px (160 of the dialog's 185 dialog units), so its end is cut off",
+          "warning: " + caption + "144 DPI: " + captionText + "599 px wide (240 dialog units), the caption bar has "
+          "room for 404 px (162 of the dialog's 185 dialog units), so its end is cut off",
+          "warning: " + caption + "192 DPI: " + captionText + "789 px wide (243 dialog units), the caption bar has "
+          "room for 525 px (162 of the dialog's 185 dialog units), so its end is cut off",
+          "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         {L"left_in_english",
          {std::string("warning: dialog control IDC_SECONDS_LABEL \"seconds\": left in English, ") + kLeftInEnglish,
@@ -313,18 +403,25 @@ TEST(Checker, CosmeticFindings) {
          {std::string("warning: dialog control IDCANCEL \"Cancel\": left in English, ") + kLeftInEnglish,
           kShownWithWarning},
          0},
+        // The date written date first is longer, which the screen of 125 % cuts.
         {L"date_before_time",
          {"warning: string entry 2 IDS_BUILD_DATE (build-date line): \"Erstellt am %.2d.%.2d.%.4d um "
           "%.2d:%.2d:%.2d\" writes the values 1 to 6 as \"Erstellt am 01.02.0003 um 04:05:06\", the plug-in's own "
           "as \"Build date: 01:02:03 04/05/0006\", so the values may show in the wrong places: they go in as hour, "
           "minute, second, day, month, year",
+          LineCut("IDC_BUILD_DATE", 120, "{date}", 241, 121, 238, 119),
+          "{file}: passed with 2 warnings: the plug-in shows this translation"},
+         0},
+        {L"names_in_english",
+         {"warning: string entry 4 IDS_NAME_TIMER (the name of IDC_TIMER_EDIT and IDC_TIMER_SPIN for screen "
+          "readers): \"Seconds per track\" is left in English, so a screen reader reads it in English",
           kShownWithWarning},
          0},
         {L"unread_entries",
-         {"warning: string entry 3: \"Übrig\" is never read, so nothing shows it (the plug-in reads entries 0 to 2 "
+         {"warning: string entry 7: \"Übrig\" is never read, so nothing shows it (the plug-in reads entries 0 to 6 "
           "only)",
           "warning: string entry 20: \"Auch übrig\" is never read, so nothing shows it (the plug-in reads entries 0 "
-          "to 2 only)",
+          "to 6 only)",
           "{file}: passed with 2 warnings: the plug-in shows this translation"},
          0},
     });
@@ -402,11 +499,6 @@ const std::vector<std::string> kUsage = {
     "  --version          the checker's version",
     "Exit code: 0 when no file has an error, 1 when one has, 2 when a file cannot be",
     "read or the command line is wrong."};
-
-std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest) {
-    first.insert(first.end(), rest.begin(), rest.end());
-    return first;
-}
 
 TEST(Checker, CommandLine) {
     const std::wstring clean = Fixture(L"clean");
@@ -561,13 +653,18 @@ TEST(Checker, DamagedFileBetweenTwoGoodOnesIsCheckedWithThem) {
     const std::wstring clean = Fixture(L"clean"), damaged = FixtureModule(L"damaged", L"string_block_2_cut"),
                        french = ShippedModule(L"fr");
     const CheckerRun run = RunChecker({clean, damaged, french});
-    EXPECT_EQ(Findings(run), (std::vector<std::string>{
-                                 WithFile({kShown}, clean)[0],
-                                 "warning: string block 2 (entries 16 to 31): cut short: entry 16 reaches past its "
-                                 "end, so nothing reads it (the plug-in reads entries 0 to 2 only)",
-                                 WithFile({kShownWithWarning}, damaged)[0],
-                                 WithFile({kShown}, french)[0]}));
-    EXPECT_EQ(run.lines.size(), 3 * 4 + 4u);
+    // The damaged file is the shipped German one with its block 2 cut.
+    EXPECT_EQ(Findings(run),
+              WithDate(Then(Then(WithFile({kShown}, clean), ShippedHeaderCuts(L"de")),
+                            Then({"warning: string block 2 (entries 16 to 31): cut short: entry 16 reaches past its "
+                                  "end, so nothing reads it (the plug-in reads entries 0 to 6 only)",
+                                  WithFile({"{file}: passed with 6 warnings: the plug-in shows this translation"},
+                                           damaged)[0]},
+                                 Then(ShippedHeaderCuts(L"fr"),
+                                      WithFile({"{file}: passed with 5 warnings: the plug-in shows this translation"},
+                                               french)))),
+                       run));
+    EXPECT_EQ(run.lines.size(), 3 * 4 + 4u + 10u);
     EXPECT_EQ(run.exitCode, 0u);
 }
 
@@ -675,12 +772,13 @@ TEST_F(HeaderLines, AsThePluginFillsThem) {
 TEST_F(HeaderLines, MeasuredAsFilled) {
     const std::wstring module = Fixture(L"date_too_wide");
     const CheckerRun run = RunChecker({L"--plugin", plugin, module});
-    EXPECT_EQ(Findings(run),
-              WithFile({"warning: dialog control IDC_BUILD_DATE (IDS_BUILD_DATE): \"Diese Fassung wurde erstellt um "
-                        "12:05:09 am 03.07.2011\" is 277 px wide (158 dialog units), the control has room for 193 "
-                        "px (its 110 dialog units), so its end is cut off",
-                        kShownWithWarning},
-                       module));
+    const std::string date = "Diese Fassung wurde erstellt um 12:05:09 am 03.07.2011";
+    EXPECT_EQ(Findings(run), WithFile({LineCut("IDC_BUILD_DATE", 96, date, 277, 158, 208, 119),
+                                       LineCut("IDC_BUILD_DATE", 120, date, 356, 178, 238, 119),
+                                       LineCut("IDC_BUILD_DATE", 144, date, 409, 164, 298, 119),
+                                       LineCut("IDC_BUILD_DATE", 192, date, 555, 171, 386, 119),
+                                       "{file}: passed with 4 warnings: the plug-in shows this translation"},
+                                      module));
 }
 
 // Without --plugin, the plug-in beside the checker dates the line, as in the
@@ -719,7 +817,7 @@ std::string AsQuoted(const std::string& line) {
 
 // The guide's quoted checker lines, of its examples in code blocks: the
 // findings, the verdicts and what the plug-in shows (its template of those
-// lines, with WHERE and "…", aside).
+// lines, with WHERE and "\u2026", aside).
 std::vector<std::string> CheckerLinesOfTheGuide(const std::string& guide) {
     static const std::regex finding(R"(^(error|warning): (file|dialog|string entry|string block|resource directory))"),
         verdict(R"(^\S+\.lng: (passed|failed|refused|cannot be read|damaged))"),
@@ -748,11 +846,11 @@ TEST_F(HeaderLines, TheGuideQuotesTheCheckersOwnLines) {
     std::string guide;
     ASSERT_TRUE(ReadFileBytes(FixtureFolder(L"guide", L"translating.md"), guide));
     std::set<std::string> printed;
-    for (const wchar_t* name : {L"guide_example", L"guide_example_refused", L"no_glyph"})
+    for (const wchar_t* name : {L"guide_first_attempt", L"guide_refused", L"no_glyph"})
         for (const std::string& line : RunChecker({L"--plugin", plugin, Fixture(name)}).lines)
             printed.insert(AsQuoted(line));
     const std::vector<std::string> quoted = CheckerLinesOfTheGuide(guide);
-    EXPECT_EQ(quoted.size(), 15u);
+    EXPECT_EQ(quoted.size(), 24u);
     for (const std::string& line : quoted) EXPECT_EQ(printed.count(AsQuoted(line)), 1u) << line;
 }
 

@@ -85,7 +85,8 @@ TEST(ModuleStrings, OwnEntriesAndATranslationsOwnWording) {
         EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 0)), L"%s v%s");
         EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 1)), L"Made by %s");
         EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 2)), L"Build date: %.2d:%.2d:%.2d %.2d/%.2d/%.4d");
-        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 3)), L"");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 3)), L"On/off hot key");
+        EXPECT_EQ(Wide(LoadModuleString(State.StringModule, 7)), L"");
     }
     {
         StringModuleScope german(L"de");

@@ -221,7 +221,9 @@ TEST(ModuleReader, StringEntriesOfAModuleThatPassed) {
     EXPECT_EQ(entry(0), L"%s v%s");
     EXPECT_EQ(entry(1), L"Entwickelt von %s");
     EXPECT_EQ(entry(2), L"Erstellt um %.2d:%.2d:%.2d am %.2d.%.2d.%.4d");
-    EXPECT_EQ(entry(3), L"");
+    EXPECT_EQ(entry(3), L"Tastenkürzel zum Ein- und Ausschalten des Plug-ins");
+    EXPECT_EQ(entry(6), L"Sekunde, ab der jeder Titel startet");
+    EXPECT_EQ(entry(7), L"");
     EXPECT_EQ(entry(15), L"");
     EXPECT_EQ(entry(16), L"<none>");
 }

@@ -134,7 +134,8 @@ class StringsTemplate(Folder):
         # added to the layout brings its own.
         released = ["IDD_PREFERENCES", "IDC_ENABLE", "IDC_HOTKEY_LABEL", "IDC_TIMER_ENABLE", "IDC_SECONDS_LABEL",
                     "IDC_START_LABEL", "IDC_FROM_POSITION", "IDC_FROM_SECOND", "IDC_FROM_RANDOM", "IDOK",
-                    "IDCANCEL", "IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE"]
+                    "IDCANCEL", "IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE", "IDS_NAME_HOTKEY",
+                    "IDS_NAME_TIMER", "IDS_NAME_POSITION", "IDS_NAME_SECOND"]
         self.assertEqual([context for context in contexts if context in released], released)
         self.assertEqual(len(contexts), len(set(contexts)))
         # Each the name of a control with a text in the layout, or of its dialog or an entry.
@@ -142,7 +143,7 @@ class StringsTemplate(Folder):
         for context in contexts:
             with self.subTest(context):
                 self.assertRegex(layout, r'(?m)^\s*(CONTROL "[^"]+", %s,|%s )' % (context, context))
-        # The three entries, and nothing else, are formats for msgfmt --check.
+        # The three header lines' entries, and nothing else, are formats for msgfmt --check.
         self.assertEqual(re.findall(r'^#, c-format\nmsgctxt "(.*)"$', text, re.M),
                          ["IDS_TITLE_VERSION", "IDS_MAKER_LINE", "IDS_BUILD_DATE"])
 
@@ -488,7 +489,7 @@ class Merging(Folder):
                               stderr=subprocess.PIPE)
         # The other file is merged all the same.
         self.assertEqual((done.returncode, done.stdout.decode(), done.stderr.decode()),
-                         (1, "Merged %s into %s: 13 translated messages, 1 fuzzy translation.\n" % (pot, german),
+                         (1, "Merged %s into %s: 17 translated messages, 1 fuzzy translation.\n" % (pot, german),
                           '%s:%d:26: error: the file is not UTF-8, as its header says, but looks like Windows-1250 '
                           '(Central European), which reads "Winamp Quindle: Właściwości" there: save it as UTF-8, or '
                           'write charset=CP1250 in its header\n' % (po, line_of(POLISH_STRINGS, "Właściwości"))))

@@ -50,12 +50,15 @@ wine_session_end
 # looks these up and goes on without them on Windows XP: SHGetKnownFolderPath
 # for the known folders (SHGetSpecialFolderLocation otherwise),
 # InitiateShutdownW for a reboot (ExitWindowsEx otherwise); both fall-backs
-# are imported.
+# are imported. The checker looks up the platform's sizes for a screen of
+# another DPI (Windows 10), and scales those of its own screen without them.
 for program in "${programs[@]}"; do
   looked_up=()
   case "$program" in
     "$installer" | */gen_quindle_uninstall.exe)
       looked_up=(--looked-up SHGetKnownFolderPath --looked-up InitiateShutdownW) ;;
+    */lngcheck.exe)
+      looked_up=(--looked-up GetSystemMetricsForDpi --looked-up SystemParametersInfoForDpi) ;;
   esac
   check "what ${program##*/} needs of Windows XP" "" "$(xp_check "${looked_up[@]}" "$program" 2>&1)"
 done

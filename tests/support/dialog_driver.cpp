@@ -111,3 +111,16 @@ void PostKey(HWND window, UINT key) {
     PostMessageW(window, WM_KEYDOWN, key, 1);
     PostMessageW(window, WM_KEYUP, key, 0xC0000001);
 }
+
+void PumpDialog(HWND dialog, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms && IsWindowVisible(dialog)) {
+        MSG msg;
+        while (IsWindowVisible(dialog) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (IsDialogMessageW(dialog, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}

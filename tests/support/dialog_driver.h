@@ -29,3 +29,6 @@ void Type(HWND dialog, int id, const std::wstring& chars);
 // A key pressed in the dialog's loop (posted, so that the dialog's keyboard
 // handling sees it first, as it sees a real key).
 void PostKey(HWND window, UINT key);
+// Runs the open dialog's keyboard handling and messages for `ms`, or until
+// the dialog has closed.
+void PumpDialog(HWND dialog, DWORD ms);

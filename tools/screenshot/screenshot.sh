@@ -4,18 +4,32 @@
 # installer.png in docs/ (or DIR); with --lang CODE, the dialog with the
 # translation lang/CODE.po (or lang/CODE.rc) as preferences-CODE.png; with
 # --lang FOLDER/gen_quindle.lng, with that module (a test's fixture, say), as
-# preferences-FOLDER.png.
-#   tools/screenshot/screenshot.sh [--lang CODE|FILE.lng] [DIR]
+# preferences-FOLDER.png. With --dpi N the screen has N dots per inch (96
+# without), and is as much larger than 800 x 600 as the pictures need; the
+# names then end in -Ndpi.
+#   tools/screenshot/screenshot.sh [--lang CODE|FILE.lng] [--dpi N] [DIR]
 # Needs a build (./build.sh build) and Xvfb, xdotool and ImageMagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$root/build/cross/bin
 code=
-if [ "${1:-}" = --lang ]; then
-  code=${2:?"screenshot: --lang needs a language code (lang/CODE.po or lang/CODE.rc) or a module FILE.lng"}
-  shift 2
-fi
+dpi=96
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --lang)
+      code=${2:?"screenshot: --lang needs a language code (lang/CODE.po or lang/CODE.rc) or a module FILE.lng"}
+      shift 2 ;;
+    --dpi)
+      dpi=${2:-}
+      [[ "$dpi" =~ ^[1-9][0-9]*$ ]] && [ "$dpi" -ge 96 ] && [ "$dpi" -le 480 ] ||
+        { echo "screenshot: --dpi needs the screen's dots per inch, 96 to 480 (120 is 125 %, 192 is 200 %)" >&2; exit 1; }
+      shift 2 ;;
+    *) break ;;
+  esac
+done
 out=${1:-$root/docs}
+suffix=
+[ "$dpi" = 96 ] || suffix=-${dpi}dpi
 show_args=(30)
 if [ -n "$code" ]; then
   module=$root/build/cross/lang/$code/gen_quindle.lng
@@ -50,7 +64,10 @@ mkdir -p "$work"
 rm -f "$work/display"
 # -noreset: by default the server starts afresh whenever its last client
 # leaves, and a client that comes in just then finds no display.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# 800 x 600 at 96 DPI, and larger by as much as the screen's DPI: the dialog
+# grows with its fonts (607 x 703 at 192 DPI).
+Xvfb -displayfd 3 -screen 0 "$((800 * dpi / 96))x$((600 * dpi / 96))x24" -nolisten tcp -noreset \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 program_pid=
 cleanup() {
@@ -64,6 +81,8 @@ export DISPLAY=:$(head -1 "$work/display")
 for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 wine_prefix_prepare x11
+# Every program started from now on takes this DPI (Wine reads it as a program starts).
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
 wine_session_begin "$bin/session_holder.exe"
 
 # The first window shown that matches xdotool's search arguments, waited for.
@@ -96,7 +115,7 @@ stop_program() {
 wine "$bin/quindle_show_prefs.exe" "${show_args[@]}" >/dev/null 2>&1 &
 program_pid=$!
 # The only window the program shows; a translation has a caption of its own.
-capture "$(window_of --classname '^quindle_show_prefs\.exe$')" "$out/preferences${code:+-$code}.png"
+capture "$(window_of --classname '^quindle_show_prefs\.exe$')" "$out/preferences${code:+-$code}$suffix.png"
 stop_program
 [ -z "$code" ] || exit 0
 
@@ -108,5 +127,5 @@ window=$(window_of --name '^Winamp Quindle Module Setup ?$')
 sleep 1
 # No window manager runs: give the installer the X input focus.
 xdotool mousemove --window "$window" 20 20 windowfocus "$window" key Return
-capture "$window" "$out/installer.png"
+capture "$window" "$out/installer$suffix.png"
 stop_program

@@ -251,8 +251,10 @@ def messages_of(layout):
     for entry in layout.entries:
         control = layout.control(ENTRY_CONTROLS.get(entry.name, ""))
         room = "Shown in %s; room: %d dialog units." % (control.name, control.place("cx")) if control else ""
-        messages.append(Message(entry.number, entry.name, entry.text, join(room, entry.note()), True,
-                                *(shows_text(control) if control else (True, False))))
+        # The header lines' entries are formats, shown on their lines; the names read to
+        # screen-reader users are plain texts, which no control shows.
+        messages.append(Message(entry.number, entry.name, entry.text, join(room, entry.note()),
+                                entry.name in ENTRY_CONTROLS, *(shows_text(control) if control else (False, False))))
     return messages
 
 
@@ -433,9 +435,10 @@ def write_script(layout_path, changes_path, pot, po, out):
 
 # --- What the build tells a translator of a strings file -------------------------------
 
-# What msginit --no-translator and the template leave in the header until the
-# translator fills it in; gettext warns of the template's only.
-UNFILLED_TRANSLATOR = ("Automatically generated", "FULL NAME <EMAIL@ADDRESS>")
+# What msginit --no-translator leaves in the header until the translator
+# fills it in, which gettext lets pass (it warns of the template's own
+# "FULL NAME <EMAIL@ADDRESS>").
+UNFILLED_TRANSLATOR = ("Automatically generated",)
 
 
 def shown(text):

@@ -24,7 +24,8 @@ Builds gen_quindle.dll and runs it under Wine.
                          for a longer campaign of damaged translations only (CI: seed 1, 3000)
   ./build.sh build       build the DLL alone (dist/gen_quindle.dll), with nothing but the
                          cross compiler and CMake
-  ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng)
+  ./build.sh lang        build the translations (dist/lang/<code>/gen_quindle.lng); one
+                         that is refused is reported and left out
   ./build.sh pot         make lang/gen_quindle.pot anew from the translations' layout
                          (res/gen_quindle.rc with lang/layout.changes) and merge it into
                          every strings file lang/<code>.po
@@ -123,17 +124,24 @@ configure() {
         -DCMAKE_BUILD_TYPE=Release -DQUINDLE_WINE_LANES="$wine_lanes" >/dev/null
 }
 
-# Everything, or with `dll` the DLL alone.
+# Everything, or with `dll` the DLL alone, or with `translations` the
+# translations alone. A full build leaves in dist/ the DLL, the checker and
+# the translations; the DLL's alone leaves the DLL.
 build() {
   configure
   local target=()
   [ "${1:-}" = dll ] && target=(--target gen_quindle)
+  [ "${1:-}" = translations ] && target=(--target translations)
   cmake --build "$build_dir" -j "$(nproc)" "${target[@]}" -- --no-print-directory >/dev/null
   mkdir -p dist
-  # A release in dist/ keeps its DLL (and that DLL's time) while the build's is the same.
-  cmp -s "$build_dir/bin/gen_quindle.dll" dist/gen_quindle.dll || cp "$build_dir/bin/gen_quindle.dll" dist/
-  [ "${1:-}" = dll ] || cp "$build_dir/bin/lngcheck.exe" dist/
-  echo "Built dist/gen_quindle.dll ($(stat -c %s dist/gen_quindle.dll) bytes)"
+  if [ "${1:-}" != translations ]; then
+    # A release in dist/ keeps its DLL (and that DLL's time) while the build's is the same.
+    cmp -s "$build_dir/bin/gen_quindle.dll" dist/gen_quindle.dll || cp "$build_dir/bin/gen_quindle.dll" dist/
+    echo "Built dist/gen_quindle.dll ($(stat -c %s dist/gen_quindle.dll) bytes)"
+  fi
+  [ -n "${1:-}" ] && return
+  cp "$build_dir/bin/lngcheck.exe" dist/
+  build_translations >/dev/null
 }
 
 # The readers built natively with clang (native/), 64-bit and 32-bit, for
@@ -158,12 +166,14 @@ make_seeds() {
     sort -z | xargs -0 "$native_dir/64/make_seeds" "$native_dir/seeds"
 }
 
-# Every translation in lang/ gives dist/lang/<code>/gen_quindle.lng, a
-# translator's own too (and only those: the build tree may still hold the
-# module of one removed since).
+# Every translation in lang/ that builds gives dist/lang/<code>/gen_quindle.lng,
+# a translator's own too; only those: dist/lang is made anew, so that it holds
+# no module of an earlier build, nor one of a strings file deleted or refused
+# since (the configuration reports a refused one and leaves it out).
 build_translations() {
   local code
   rm -rf dist/lang
+  mkdir -p dist/lang
   while read -r code; do
     [ -n "$code" ] || continue
     mkdir -p "dist/lang/$code"
@@ -172,16 +182,17 @@ build_translations() {
   echo "Built the translations in dist/lang: $(ls dist/lang | tr '\n' ' ')"
 }
 
-# The strings template anew from the translations' layout, and merged into
-# every strings file: a new text shows up there as untranslated.
+# The strings template anew from the translations' layout, created at the
+# release's time stamp (a template whose texts stay keeps its date), and merged
+# into every strings file: a new text shows up there as untranslated, a changed
+# one as fuzzy with its old English in "#|" lines.
 make_pot() {
-  python3 tools/translations/translation.py pot res/gen_quindle.rc lang/layout.changes lang/gen_quindle.pot
-  local po
-  for po in lang/*.po; do
-    [ -f "$po" ] || continue
-    msgmerge --quiet --update --backup=none "$po" lang/gen_quindle.pot
-    echo "Merged lang/gen_quindle.pot into $po: $(msgfmt --statistics -o /dev/null "$po" 2>&1)"
-  done
+  configure
+  python3 tools/translations/translation.py pot res/gen_quindle.rc lang/layout.changes lang/gen_quindle.pot \
+    "$(cat "$build_dir/source_date_epoch.txt")"
+  local po=(lang/*.po)
+  [ -f "${po[0]}" ] || return 0
+  python3 tools/translations/translation.py merge lang/gen_quindle.pot "${po[@]}"
 }
 
 # dist/ holds the release, and beside it the checker and the translations
@@ -213,7 +224,7 @@ make_release() {
 cmd=${1:-}
 case "$cmd" in
   build) ensure_packages g++-mingw-w64-i686-posix cmake; build dll ;;
-  lang)  ensure_tools; ensure_prefix; build; build_translations ;;
+  lang)  ensure_tools; build translations; build_translations ;;
   pot)   ensure_tools; make_pot ;;
   demo)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_player.exe" --plugin dist/gen_quindle.dll "$@" ;;
@@ -243,7 +254,7 @@ case "$cmd" in
          shift; tools/winerun "$build_dir/bin/quindle_bench.exe" dist/gen_quindle.dll "$@" ;;
   soak)  ensure_tools; ensure_prefix; build; begin_session
          shift; tools/winerun "$build_dir/bin/quindle_soak.exe" dist/gen_quindle.dll "$@" ;;
-  lngcheck) ensure_tools; ensure_prefix; build; build_translations >/dev/null; begin_session
+  lngcheck) ensure_tools; ensure_prefix; build; begin_session
          # dist/lang is fresh from lang/ first; the checker runs from the
          # caller's folder, so that the files are named as given. It dates
          # the header lines by the release's DLL, named from there too (a

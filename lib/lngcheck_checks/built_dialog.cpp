@@ -167,6 +167,30 @@ bool RoomFor(HWND dialog, HWND control, const DialogRecords& translated, const T
     }
 }
 
+// `pixels` of the built dialog in its dialog units, across or down: the unit
+// of a script's places and sizes and of the strings file's comments.
+int DialogUnits(HWND dialog, int pixels, bool across) {
+    RECT scale = {0, 0, 400, 800};  // 100 base units each way
+    MapDialogRect(dialog, &scale);
+    const int per = across ? scale.right : scale.bottom;
+    return per > 0 ? MulDiv(pixels, across ? 400 : 800, per) : 0;
+}
+
+// "319 px wide (182 dialog units)", "26 px in height (16 dialog units)".
+std::wstring Length(HWND dialog, int pixels, bool across) {
+    return std::to_wstring(pixels) + (across ? L" px wide (" : L" px in height (") +
+           std::to_wstring(DialogUnits(dialog, pixels, across)) + L" dialog units)";
+}
+
+// "267 px (153 of its 162 dialog units)", or "(its 80 dialog units)" when the
+// text has the whole control, `units` long.
+std::wstring RoomLength(HWND dialog, int pixels, int units, bool across) {
+    pixels = std::max(pixels, 0);
+    const int room = DialogUnits(dialog, pixels, across);
+    return std::to_wstring(pixels) + L" px (" + (room == units ? L"its " : std::to_wstring(room) + L" of its ") +
+           std::to_wstring(units) + L" dialog units)";
+}
+
 std::wstring WindowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -198,13 +222,13 @@ void CheckControlText(HWND dialog, HWND control, const std::wstring& label, cons
         const std::wstring what = text == TextOf(translated, item.title) ? L"its text" : Quoted(text);
         if (needed.right > room.width) {
             Warning(findings, where,
-                    what + L" is " + Number(needed.right) + L" px wide, the control has room for " +
-                        Number(std::max(room.width, 0)) + L" px",
+                    what + L" is " + Length(dialog, needed.right, true) + L", the control has room for " +
+                        RoomLength(dialog, room.width, item.cx, true),
                     L"its end is cut off");
         } else if (!room.singleLine && needed.bottom > room.height) {
             Warning(findings, where,
-                    what + L" takes " + Number(needed.bottom) + L" px in height, the control has " +
-                        Number(std::max(room.height, 0)) + L" px",
+                    what + L" takes " + Length(dialog, needed.bottom, false) + L", the control has " +
+                        RoomLength(dialog, room.height, item.cy, false),
                     L"its last lines are cut off");
         }
         if (glyphs) CheckGlyphs(context.dc, text, label, what, findings);
@@ -213,8 +237,8 @@ void CheckControlText(HWND dialog, HWND control, const std::wstring& label, cons
 }
 
 // The caption bar, as wide as the dialog's client area between its frames,
-// without the small icon and the close box.
-void CheckCaption(HWND dialog, const std::wstring& caption, const Screen& screen, const std::wstring& at,
+// without the small icon and the close box; the dialog is `units` wide.
+void CheckCaption(HWND dialog, const std::wstring& caption, int units, const Screen& screen, const std::wstring& at,
                   bool glyphs, std::vector<Finding>& findings) {
     if (caption.empty() || !screen.hasCaption) return;
     const ScopedFont font(CreateFontIndirectW(&screen.caption.lfCaptionFont));
@@ -231,8 +255,10 @@ void CheckCaption(HWND dialog, const std::wstring& caption, const Screen& screen
     SelectObject(context.dc, previous);
     if (needed.right > room)
         Warning(findings, L"dialog caption" + at,
-                Quoted(caption) + L" is " + Number(needed.right) + L" px wide, the caption bar has room for " +
-                    Number(std::max(room, 0)) + L" px",
+                Quoted(caption) + L" is " + Length(dialog, needed.right, true) + L", the caption bar has room for " +
+                    std::to_wstring(std::max(room, 0)) + L" px (" +
+                    std::to_wstring(DialogUnits(dialog, std::max(room, 0), true)) + L" of the dialog's " +
+                    std::to_wstring(units) + L" dialog units)",
                 L"its end is cut off");
 }
 
@@ -262,7 +288,8 @@ bool MeasureOn(const Translation& translation, const std::wstring (&lines)[3], c
     SetDlgItemTextW(dialog, IDC_TITLE, lines[IDS_TITLE_VERSION].c_str());
     SetDlgItemTextW(dialog, IDC_MAKER, lines[IDS_MAKER_LINE].c_str());
     SetDlgItemTextW(dialog, IDC_BUILD_DATE, lines[IDS_BUILD_DATE].c_str());
-    CheckCaption(dialog, TextOf(translated, translated.header.title), screen, at, glyphs, findings);
+    CheckCaption(dialog, TextOf(translated, translated.header.title), translated.header.cx, screen, at, glyphs,
+                 findings);
     // The controls are the dialog's children in template order.
     size_t index = 0;
     for (HWND control = GetWindow(dialog, GW_CHILD); control && index < translated.items.size();

@@ -100,14 +100,16 @@ void FillHeaderLines(HMODULE strings, const std::wstring& pluginFile, std::wstri
     for (int entry = 0; entry < 3; ++entry) lines[entry] = TextOf(texts[entry]);
 }
 
-// The plug-in's own template, from the resources this program carries.
-DialogRecords OwnTemplate() {
-    DialogRecords own;
-    ReadDialogOf(OwnModule(), own);
+}  // namespace
+
+const DialogRecords& OwnDialog() {
+    static const DialogRecords own = [] {
+        DialogRecords records;
+        ReadDialogOf(OwnModule(), records);
+        return records;
+    }();
     return own;
 }
-
-}  // namespace
 
 std::wstring VersionLine() {
     TStringFileInfoW info;
@@ -141,12 +143,13 @@ ModuleReport CheckModuleFile(const std::wstring& path, const std::wstring& plugi
         report.use = ModuleUse::refused;
         return report;
     }
-    const DialogRecords own = OwnTemplate();
+    const DialogRecords& own = OwnDialog();
     CheckReadEntries(translation.module.get(), report.entries, report.findings);
     CheckTemplateRules(own, translation.dialog, report.findings);
     CheckLayout(own, translation.dialog, report.findings);
     report.findings.insert(report.findings.end(), measured.begin(), measured.end());
     CheckEnglishTexts(own, translation.dialog, report.findings);
+    CheckTextMarks(translation.dialog, report.lines, report.findings);
     CheckReaderNames(translation.module.get(), report.findings);
     CheckUnreadEntries(translation.module.get(), report.findings);
     return report;

@@ -44,6 +44,13 @@ std::wstring SystemError(DWORD error);
 
 // A text the plug-in's own resources hold in English, unchanged.
 bool LeftInEnglish(const std::wstring& text, const std::wstring& own);
+// A text the translations' template holds in English (lang/gen_quindle.pot),
+// unchanged: what a text left untranslated in a strings file shows.
+bool InTemplateEnglish(const std::wstring& text);
+extern const wchar_t kShowsUntranslated[];  // the effect of a text left in English
+
+// The plug-in's own template, from the resources this program carries.
+const DialogRecords& OwnDialog();
 
 // --- The jobs ----------------------------------------------------------------------
 
@@ -57,9 +64,12 @@ void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>&
 void CheckReaderNames(HMODULE module, std::vector<Finding>& findings);
 void CheckUnreadEntries(HMODULE module, std::vector<Finding>& findings);
 
-// IDC_FROM_SECOND "ab Sekunde", by its resource.h name and its text; a
-// control the procedure never reaches by its place too: #14 IDC_STATIC
-// "Sekunden", #24 IDC_STATIC (etched line).
+// IDC_FROM_SECOND "ab Sekunde", by its resource.h name and its text, which
+// is the context of its text in the strings file (IDC_SECONDS_LABEL
+// "Sekunden"; all IDC_STATIC in the module, told apart by their place among
+// the plug-in's own controls); a header line with the entry that fills it,
+// IDC_MAKER (IDS_MAKER_LINE). A control the plug-in's own dialog has no
+// counterpart of by its place: #27 IDC_STATIC "Extra", #28 id 48 (group box).
 std::wstring ControlName(const DialogRecords& dialog, size_t index);
 // "dialog control " and its name.
 std::wstring ControlLabel(const DialogRecords& dialog, size_t index);
@@ -68,6 +78,16 @@ std::wstring ControlLabel(const DialogRecords& dialog, size_t index);
 void CheckTemplateRules(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
 void CheckLayout(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
 void CheckEnglishTexts(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings);
+
+// The entry whose text fills header line `control` (entries.cpp): its id and
+// its name, IDS_MAKER_LINE; false for another control.
+bool EntryFilling(DWORD control, UINT& id, std::wstring& name);
+
+// The texts that a control shows other than meant (text_marks.cpp): a plain
+// "&" where an access key was meant, an access key that two controls share
+// (the whole dialog shares them), a line break in a control of one line.
+// `lines` are the header lines as the plug-in fills them.
+void CheckTextMarks(const DialogRecords& translated, const std::wstring (&lines)[3], std::vector<Finding>& findings);
 
 // The characters of `text` that the font selected into `dc`, with the fonts
 // the platform links to it, has no glyph for (glyphs.cpp); `what` names the

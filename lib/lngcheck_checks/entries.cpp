@@ -13,14 +13,18 @@ namespace {
 
 struct ReadEntry {
     UINT id;
+    const char* symbol;  // "IDS_MAKER_LINE": how res/resource.h names it, the strings file's context
+    DWORD control;       // the header line it fills
     const wchar_t* line;
     const wchar_t* values;
 };
 
+#define ENTRY(id) id, #id
+
 const ReadEntry kReadEntries[] = {
-    {IDS_TITLE_VERSION, L"title line", L"product name, version"},
-    {IDS_MAKER_LINE, L"maker line", L"maker"},
-    {IDS_BUILD_DATE, L"build-date line", L"hour, minute, second, day, month, year"},
+    {ENTRY(IDS_TITLE_VERSION), IDC_TITLE, L"title line", L"product name, version"},
+    {ENTRY(IDS_MAKER_LINE), IDC_MAKER, L"maker line", L"maker"},
+    {ENTRY(IDS_BUILD_DATE), IDC_BUILD_DATE, L"build-date line", L"hour, minute, second, day, month, year"},
 };
 
 // The build-date entry filled in by the plug-in's own formatter with hour 1,
@@ -53,10 +57,21 @@ BOOL CALLBACK CollectBlock(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR blocks) noexc
 
 }  // namespace
 
+bool EntryFilling(DWORD control, UINT& id, std::wstring& name) {
+    for (const ReadEntry& entry : kReadEntries) {
+        if (entry.control != control) continue;
+        id = entry.id;
+        name = Widen(entry.symbol);
+        return true;
+    }
+    return false;
+}
+
 // As the plug-in's own LoadModuleString takes them.
 void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>& findings) {
     for (const ReadEntry& entry : kReadEntries) {
-        const std::wstring where = L"string entry " + Number(entry.id) + L" (" + entry.line + L")";
+        const std::wstring where =
+            L"string entry " + Number(entry.id) + L" " + Widen(entry.symbol) + L" (" + entry.line + L")";
         const TText text = LoadStringText(module, entry.id);
         const TText own = LoadStringText(OwnModule(), entry.id);
         uses[entry.id] = EntryUse::translation;
@@ -69,9 +84,9 @@ void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>&
                   Quoted(text) + L" does not take the values of " + Quoted(own) + L" (" + entry.values +
                       L", in this order)",
                   std::wstring(L"the plug-in shows its own English ") + entry.line);
-        } else if (LeftInEnglish(TextOf(text), TextOf(own))) {
+        } else if (LeftInEnglish(TextOf(text), TextOf(own)) || InTemplateEnglish(TextOf(text))) {
             Warning(findings, where, Quoted(text) + L" is left in English",
-                    std::wstring(L"the ") + entry.line + L" shows untranslated");
+                    std::wstring(L"the ") + entry.line + L" " + kShowsUntranslated);
         } else if (entry.id == IDS_BUILD_DATE && DigitRuns(SampleDate(text)) != DigitRuns(SampleDate(own))) {
             Warning(findings, where,
                     Quoted(text) + L" writes the values 1 to 6 as " + Quoted(SampleDate(text)) + L", the plug-in's " +
@@ -83,23 +98,26 @@ void CheckReadEntries(HMODULE module, EntryUse (&uses)[3], std::vector<Finding>&
 
 struct ReaderName {
     UINT id;
+    const char* symbol;  // "IDS_NAME_TIMER", the strings file's context
     const wchar_t* controls;
 };
 
 const ReaderName kReaderNames[] = {
-    {IDS_NAME_HOTKEY, L"IDC_HOTKEY"},
-    {IDS_NAME_TIMER, L"IDC_TIMER_EDIT and IDC_TIMER_SPIN"},
-    {IDS_NAME_POSITION, L"IDC_POSITION_TRACK and IDC_POSITION_LABEL"},
-    {IDS_NAME_SECOND, L"IDC_SECOND_EDIT and IDC_SECOND_SPIN"},
+    {ENTRY(IDS_NAME_HOTKEY), L"IDC_HOTKEY"},
+    {ENTRY(IDS_NAME_TIMER), L"IDC_TIMER_EDIT and IDC_TIMER_SPIN"},
+    {ENTRY(IDS_NAME_POSITION), L"IDC_POSITION_TRACK and IDC_POSITION_LABEL"},
+    {ENTRY(IDS_NAME_SECOND), L"IDC_SECOND_EDIT and IDC_SECOND_SPIN"},
 };
 
 // A missing name is no finding: the controls keep the names the platform gives them.
 void CheckReaderNames(HMODULE module, std::vector<Finding>& findings) {
     for (const ReaderName& name : kReaderNames) {
         const TText text = LoadStringText(module, name.id);
-        if (LeftInEnglish(TextOf(text), TextOf(LoadStringText(OwnModule(), name.id))))
+        if (LeftInEnglish(TextOf(text), TextOf(LoadStringText(OwnModule(), name.id))) ||
+            InTemplateEnglish(TextOf(text)))
             Warning(findings,
-                    L"string entry " + Number(name.id) + L" (the name of " + name.controls + L" for screen readers)",
+                    L"string entry " + Number(name.id) + L" " + Widen(name.symbol) + L" (the name of " +
+                        name.controls + L" for screen readers)",
                     Quoted(text) + L" is left in English", L"a screen reader reads it in English");
     }
 }

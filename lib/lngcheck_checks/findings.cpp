@@ -1,6 +1,8 @@
 // The words every job of the checker uses.
 #include "check_parts.h"
 
+#include "template_texts.h"
+
 void Error(std::vector<Finding>& findings, std::wstring where, std::wstring what, std::wstring effect) {
     findings.push_back({Severity::error, std::move(where), std::move(what), std::move(effect)});
 }
@@ -13,7 +15,13 @@ const wchar_t kOwnInstead[] = L"the plug-in shows its own dialog and texts inste
 
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+// A line break or a tab as the strings file writes it, so that a finding
+// stays on its line.
+std::wstring Quoted(const std::wstring& text) {
+    std::wstring quoted = L"\"";
+    for (wchar_t c : text) quoted += c == L'\n' ? L"\\n" : c == L'\r' ? L"\\r" : c == L'\t' ? L"\\t" : std::wstring(1, c);
+    return quoted + L"\"";
+}
 std::wstring Quoted(const TText& text) { return Quoted(TextOf(text)); }
 
 std::wstring TextOf(const TText& text) { return std::wstring(text.Chars(), text.Length()); }
@@ -53,6 +61,10 @@ std::wstring SystemError(DWORD error) {
     return L"error " + Number(error) + (message.empty() ? L"" : L": " + message);
 }
 
+const wchar_t kShowsUntranslated[] =
+    L"shows untranslated (from a strings file: an entry left empty, marked fuzzy or matching nothing in the "
+    L"template, which the build names)";
+
 // It has a word of at least three Latin letters ("OK" reads the same in most
 // languages, and "%s v%s" holds no word).
 bool LeftInEnglish(const std::wstring& text, const std::wstring& own) {
@@ -62,6 +74,12 @@ bool LeftInEnglish(const std::wstring& text, const std::wstring& own) {
         run = ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z')) ? run + 1 : 0;
         if (run >= 3) return true;
     }
+    return false;
+}
+
+bool InTemplateEnglish(const std::wstring& text) {
+    for (const TTemplateText& entry : kTemplateTexts)
+        if (LeftInEnglish(text, entry.english)) return true;
     return false;
 }
 

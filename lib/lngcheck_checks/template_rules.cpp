@@ -5,7 +5,10 @@
 
 #include <commctrl.h>
 
+#include <iterator>
+
 #include "dialog_rules.h"
+#include "layout_table.h"
 
 namespace {
 
@@ -214,17 +217,39 @@ void AddProblem(const DialogRecords& own, const DialogRecords& translated, const
 
 }  // namespace
 
-// IDC_FROM_SECOND "ab Sekunde"; one the procedure never reaches by its place
-// as well, since its id names no single control: #14 IDC_STATIC "Sekunden",
-// #24 IDC_STATIC (etched line).
+namespace {
+
+// The name the plug-in's own layout gives the counterpart of item `index`,
+// which the module's id may not tell (IDC_HOTKEY_LABEL is IDC_STATIC); null
+// for a control without one.
+const char* OwnName(const DialogRecords& dialog, size_t index) {
+    const DialogRecords& own = OwnDialog();
+    const int counterpart = CounterpartsIn(own, dialog)[index];
+    if (counterpart < 0 || static_cast<size_t>(counterpart) >= std::size(kOwnControls)) return nullptr;
+    const TLayoutControl& control = kOwnControls[counterpart];
+    // The table and the template are the same script's: a control of both.
+    return control.id == own.items[static_cast<size_t>(counterpart)].id ? control.name : nullptr;
+}
+
+}  // namespace
+
 std::wstring ControlName(const DialogRecords& dialog, size_t index) {
     const TTemplateItem& item = dialog.items[index];
     const TControlRow* rule = RuleOf(item.id);
-    const std::wstring id = item.id == IDC_STATIC ? std::wstring(L"IDC_STATIC") : L"id " + Number(item.id);
-    const std::wstring name = rule ? Widen(rule->symbol) : L"#" + Number(static_cast<DWORD>(index + 1)) + L" " + id;
+    const char* own = rule ? rule->symbol : OwnName(dialog, index);
+    std::wstring name;
+    if (own) {
+        name = Widen(own);
+        UINT entry = 0;
+        std::wstring entryName;
+        if (EntryFilling(item.id, entry, entryName)) name += L" (" + entryName + L")";
+    } else {
+        name = L"#" + Number(static_cast<DWORD>(index + 1)) + L" " +
+               (item.id == IDC_STATIC ? std::wstring(L"IDC_STATIC") : L"id " + Number(item.id));
+    }
     const std::wstring text = TextOf(dialog, item.title);
     if (!text.empty()) return name + L" " + Quoted(text);
-    return rule ? name : name + L" (" + KindOf(dialog, item) + L")";
+    return own ? name : name + L" (" + KindOf(dialog, item) + L")";
 }
 
 std::wstring ControlLabel(const DialogRecords& dialog, size_t index) {
@@ -241,21 +266,22 @@ void CheckLayout(const DialogRecords& own, const DialogRecords& translated, std:
         AddProblem(own, translated, problem, findings);
 }
 
+// Against the plug-in's own texts and the template's, which a strings
+// file's untranslated texts show.
 void CheckEnglishTexts(const DialogRecords& own, const DialogRecords& translated, std::vector<Finding>& findings) {
     const std::wstring caption = TextOf(translated, translated.header.title);
-    if (LeftInEnglish(caption, TextOf(own, own.header.title)))
+    if (LeftInEnglish(caption, TextOf(own, own.header.title)) || InTemplateEnglish(caption))
         Warning(findings, L"dialog caption", Quoted(caption) + L" is left in English",
-                L"the caption shows untranslated");
+                std::wstring(L"the caption ") + kShowsUntranslated);
     for (size_t i = 0; i < translated.items.size(); ++i) {
         const TTemplateName& title = translated.items[i].title;
         if (title.isOrdinal) continue;
         const std::wstring text = TextOf(translated, title);
-        for (const TTemplateItem& ownItem : own.items) {
-            if (!ownItem.title.isOrdinal && LeftInEnglish(text, TextOf(own, ownItem.title))) {
-                Warning(findings, ControlLabel(translated, i), L"left in English",
-                        L"it shows untranslated");
-                break;
-            }
-        }
+        bool english = InTemplateEnglish(text);
+        for (const TTemplateItem& ownItem : own.items)
+            english = english || (!ownItem.title.isOrdinal && LeftInEnglish(text, TextOf(own, ownItem.title)));
+        if (english)
+            Warning(findings, ControlLabel(translated, i), L"left in English",
+                    std::wstring(L"it ") + kShowsUntranslated);
     }
 }

@@ -2,8 +2,10 @@
 # cmake/fixture.cmake).
 
 # The German translation's script, as the build writes it from lang/de.po.
-get_target_property(de_script translation_de QUINDLE_SCRIPT)
-quindle_fixture(modules de SCRIPT ${de_script})
+if(TARGET translation_de)
+  get_target_property(de_script translation_de QUINDLE_SCRIPT)
+  quindle_fixture(modules de SCRIPT ${de_script})
+endif()
 quindle_fixture(modules no_build_date SCRIPT fixtures/no_build_date.rc)
 quindle_fixture(modules mismatched SCRIPT fixtures/mismatched.rc)
 quindle_fixture(modules two_translations SCRIPT fixtures/two_translations.rc)

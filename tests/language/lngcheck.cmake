@@ -9,6 +9,11 @@ foreach(changes IN LISTS lngcheck_changes)
     quindle_fixture(checker ${name} LAYOUT lngcheck/base.changes ${changes})
   endif()
 endforeach()
+# The guide's examples on the translations' layout: its typical first attempt,
+# and the same with the percent read-out made a combo box.
+quindle_fixture(checker guide_first_attempt LAYOUT ${QUINDLE_TRANSLATION_CHANGES} lngcheck/guide/first_attempt.changes)
+quindle_fixture(checker guide_refused LAYOUT ${QUINDLE_TRANSLATION_CHANGES} lngcheck/guide/first_attempt.changes
+  CHANGE "IDC_POSITION_LABEL class 0x0085")
 quindle_fixture(checker malformed_dialog SCRIPT lngcheck/malformed_dialog.rc)
 quindle_fixture(checker not_a_module COPY lngcheck/not_a_module.lng)
 
@@ -20,6 +25,8 @@ target_compile_definitions(test_lngcheck PRIVATE QUINDLE_SOURCE_DATE_EPOCH=${QUI
 # The translations that the release packs, by their codes: "de fr ru".
 list(JOIN QUINDLE_RELEASED_TRANSLATIONS " " shipped_codes)
 target_compile_definitions(test_lngcheck PRIVATE "SHIPPED_TRANSLATIONS=L\"${shipped_codes}\"")
+# The translators' guide, whose quoted checker lines the checker must print.
+configure_file(${PROJECT_SOURCE_DIR}/docs/translating.md ${QUINDLE_FIXTURE_ROOT}/guide/translating.md COPYONLY)
 
 # The checker's verdicts for every screen, the same whichever screen it runs on.
 quindle_program(screen_dpi WMAIN screen_dpi.cpp)

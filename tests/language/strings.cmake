@@ -11,7 +11,7 @@ quindle_fixture(sent_in es TRANSLATION ${spanish_script})
 
 # The tool as the build runs it, one CTest case per group of its unit tests.
 # A case passes on unittest's own closing "OK" only.
-foreach(group StringsTemplate StringsFiles LayoutChanges ScriptChecks CompilerErrors Languages)
+foreach(group StringsTemplate StringsFiles Merging LayoutChanges ScriptChecks CompilerErrors Languages)
   add_test(NAME TranslationTool.${group}
     COMMAND ${QUINDLE_PYTHON} -m unittest -v test_translation_tool.${group}
     WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
@@ -20,9 +20,17 @@ foreach(group StringsTemplate StringsFiles LayoutChanges ScriptChecks CompilerEr
     ENVIRONMENT "QUINDLE_PYTHON=${QUINDLE_PYTHON};QUINDLE_WINDRES=${CMAKE_RC_COMPILER};QUINDLE_CC=${CMAKE_C_COMPILER};PYTHONDONTWRITEBYTECODE=1")
 endforeach()
 
+# No translation that git tracks is left out of the build.
+add_test(NAME Translations.EveryTrackedOneBuilds
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/tracked_translations.sh ${CMAKE_BINARY_DIR}/lang/refused.txt)
+set_tests_properties(Translations.EveryTrackedOneBuilds PROPERTIES TIMEOUT 30
+  PASS_REGULAR_EXPRESSION "(^|\n)[1-9][0-9]* passed, 0 failed\n")
+
 # A new language added as a file alone, in a copy of the sources: it builds,
-# stays out of the release, passes the checker and gets its picture. The copy
-# configures a build of its own, so the case starts early.
+# stays out of the release, passes the checker and gets its picture; beside
+# it two refused translations are reported and left out, and ./build.sh lang
+# builds the others alone into dist/lang. The copy configures a build of its
+# own, so the case starts early.
 add_test(NAME Translations.NewLanguageFromAFileAlone
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/new_language.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/bin
           ${CMAKE_BINARY_DIR}/new_language ${spanish_script})

@@ -454,7 +454,7 @@ constexpr size_t kFileCases = 9;
 
 TEST(CheckerAgreementFiles, AreAllTakenByTheCases) {
     const std::vector<std::wstring> files = AgreementFiles();
-    EXPECT_EQ(files.size(), 36u + 3u + 3u + 58u);
+    EXPECT_EQ(files.size(), 42u + 3u + 3u + 58u);
     EXPECT_LE(files.size(), kFilesPerCase * kFileCases);
     EXPECT_GT(files.size(), kFilesPerCase * (kFileCases - 1));
 }

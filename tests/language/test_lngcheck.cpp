@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,21 +73,24 @@ std::vector<std::string> Findings(const CheckerRun& run) {
     return lines;
 }
 
+// A header line of `width` px (`widthUnits` dialog units) where the control,
+// `units` wide, has `room` px; named with the entry that fills it, as the
+// strings file names that.
+std::string LineCut(const char* control, int dpi, const std::string& text, int width, int widthUnits, int room,
+                    int units) {
+    const std::string entry = std::string(control) == "IDC_TITLE" ? "IDS_TITLE_VERSION"
+                              : std::string(control) == "IDC_MAKER" ? "IDS_MAKER_LINE"
+                                                                    : "IDS_BUILD_DATE";
+    return "warning: dialog control " + std::string(control) + " (" + entry + ") at " + std::to_string(dpi) +
+           " DPI: \"" + text + "\" is " + std::to_string(width) + " px wide (" + std::to_string(widthUnits) +
+           " dialog units), the control has room for " + std::to_string(room) + " px (its " + std::to_string(units) +
+           " dialog units), so its end is cut off";
+}
+
 // The title line has 110 units in the layout every strings file shares
 // (lang/layout.changes): too few on screens of 125 % and 200 %.
-const char kTitleCutAt120[] =
-    "warning: dialog control IDC_TITLE at 120 DPI: \"Winamp Quindle Module v1.2.0.0\" is 226 px wide, the control "
-    "has room for 220 px, so its end is cut off";
-const char kTitleCutAt192[] =
-    "warning: dialog control IDC_TITLE at 192 DPI: \"Winamp Quindle Module v1.2.0.0\" is 360 px wide, the control "
-    "has room for 357 px, so its end is cut off";
-
-// A header line of `width` px where the control has `room`.
-std::string LineCut(const char* control, int dpi, const std::string& text, int width, int room) {
-    return "warning: dialog control " + std::string(control) + " at " + std::to_string(dpi) + " DPI: \"" + text +
-           "\" is " + std::to_string(width) + " px wide, the control has room for " + std::to_string(room) +
-           " px, so its end is cut off";
-}
+const std::string kTitleCutAt120 = LineCut("IDC_TITLE", 120, "Winamp Quindle Module v1.2.0.0", 226, 113, 220, 110);
+const std::string kTitleCutAt192 = LineCut("IDC_TITLE", 192, "Winamp Quindle Module v1.2.0.0", 360, 111, 357, 110);
 
 // The build-date line that the run printed, as the plug-in fills it.
 std::string DateLine(const CheckerRun& run) {
@@ -109,14 +115,16 @@ std::vector<std::string> ShippedHeaderCuts(const std::wstring& code) {
     const std::string de = "Entwickelt von The Quindle developers", fr = "Développé par The Quindle developers",
                       ru = "Разработчик: The Quindle developers";
     if (code == L"de")
-        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, de, 234, 220), LineCut("IDC_BUILD_DATE", 120, "{date}", 225, 220),
-                kTitleCutAt192, LineCut("IDC_MAKER", 192, de, 371, 357)};
+        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, de, 234, 117, 220, 110),
+                LineCut("IDC_BUILD_DATE", 120, "{date}", 225, 113, 220, 110), kTitleCutAt192,
+                LineCut("IDC_MAKER", 192, de, 371, 114, 357, 110)};
     if (code == L"fr")
-        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, fr, 232, 220), LineCut("IDC_MAKER", 144, fr, 278, 275),
-                kTitleCutAt192, LineCut("IDC_MAKER", 192, fr, 374, 357)};
+        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, fr, 232, 116, 220, 110),
+                LineCut("IDC_MAKER", 144, fr, 278, 111, 275, 110), kTitleCutAt192,
+                LineCut("IDC_MAKER", 192, fr, 374, 115, 357, 110)};
     if (code == L"ru")
-        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, ru, 227, 220), kTitleCutAt192,
-                LineCut("IDC_MAKER", 192, ru, 365, 357)};
+        return {kTitleCutAt120, LineCut("IDC_MAKER", 120, ru, 227, 114, 220, 110), kTitleCutAt192,
+                LineCut("IDC_MAKER", 192, ru, 365, 112, 357, 110)};
     return {"<no row for this translation>"};
 }
 
@@ -213,10 +221,12 @@ TEST(Checker, Refusals) {
           kRefused},
          1},
         {L"no_build_date",
-         {"error: string entry 2 (build-date line): missing, so the build-date line is empty", kFailed},
+         {"error: string entry 2 IDS_BUILD_DATE (build-date line): missing, so the build-date line is empty",
+          kFailed},
          1},
         {L"wrong_directives",
-         {"error: string entry 2 (build-date line): \"Erstellt am %.2d.%.2d.%.4d\" does not take the values of "
+         {"error: string entry 2 IDS_BUILD_DATE (build-date line): \"Erstellt am %.2d.%.2d.%.4d\" does not take "
+          "the values of "
           "\"Build date: %.2d:%.2d:%.2d %.2d/%.2d/%.4d\" (hour, minute, second, day, month, year, in this order), "
           "so the plug-in shows its own English build-date line",
           kFailed},
@@ -263,22 +273,23 @@ TEST(Checker, BrokenDialogs) {
           "rules at once",
           kFailed},
          1},
-        // One WS_GROUP left out: the control that lacks it is named.
+        // One WS_GROUP left out: the control that lacks it is named, as the
+        // script names it (the module says IDC_STATIC).
         {L"buttons_join_options",
-         {"error: dialog control " + OwnNumber("IDC_LOWER_LINE") + " IDC_STATIC (etched line): without the "
-          "WS_GROUP that starts the group of IDOK \"OK\" in the plug-in's own dialog, so that group runs into the "
-          "one before, and the arrow keys move between them",
+         {"error: dialog control IDC_LOWER_LINE: without the WS_GROUP that starts the group of IDOK \"OK\" in the "
+          "plug-in's own dialog, so that group runs into the one before, and the arrow keys move between them",
           kFailed},
          1},
         {L"another_radio", anotherRadio, 1},
         // The plain kind too: the dialog clears it with the others all the same.
         {L"another_plain_radio", anotherRadio, 1},
-        // 4 units lower, and as wide as the fixtures' header lines.
+        // 4 units lower, and as wide as the fixtures' header lines; named
+        // with the entry that fills it.
         {L"header_outside_banner",
-         {"error: dialog control IDC_BUILD_DATE: reaches outside the banner, so the line has no background of its "
-          "own there and is drawn over whatever lies beneath",
-          "warning: dialog control IDC_BUILD_DATE: overlaps " + OwnNumber("IDC_UPPER_LINE") + " IDC_STATIC (etched "
-          "line), which the plug-in's own dialog keeps apart from it (at " +
+         {"error: dialog control IDC_BUILD_DATE (IDS_BUILD_DATE): reaches outside the banner, so the line has no "
+          "background of its own there and is drawn over whatever lies beneath",
+          "warning: dialog control IDC_BUILD_DATE (IDS_BUILD_DATE): overlaps IDC_UPPER_LINE, which the plug-in's "
+          "own dialog keeps apart from it (at " +
               Rectangle(66, date.y + 4, 119, date.cy) + " and " + Rectangle(Own("IDC_UPPER_LINE")) +
               "), so one covers part of the other",
           "{file}: failed with 1 error and 1 warning: the plug-in shows this translation with the faults above"},
@@ -308,8 +319,7 @@ TEST(Checker, LayoutFindings) {
               wider + " in a dialog " + std::to_string(kOwnDialog.cx) + " wide and " + std::to_string(kOwnDialog.cy) +
               " high), so the part outside is cut off",
           "warning: dialog control IDC_FROM_RANDOM \"desde una posición al azar dentro de la pista\": reaches "
-          "outside " +
-              OwnNumber("IDC_START_BOX") + " IDC_STATIC (group box), which holds it in the plug-in's own dialog (at " +
+          "outside IDC_START_BOX, which holds it in the plug-in's own dialog (at " +
               wider + " and " + Rectangle(Own("IDC_START_BOX")) + "), so it runs over the box's frame",
           "{file}: passed with 2 warnings: the plug-in shows this translation"},
          0},
@@ -317,8 +327,8 @@ TEST(Checker, LayoutFindings) {
         // below it touch in the plug-in's own dialog, and overlap here.
         // The banner one unit higher.
         {L"controls_touch",
-         {"warning: dialog control IDC_BANNER: overlaps " + OwnNumber("IDC_UPPER_LINE") + " IDC_STATIC (etched "
-          "line), which the plug-in's own dialog keeps apart from it (at " +
+         {"warning: dialog control IDC_BANNER: overlaps IDC_UPPER_LINE, which the plug-in's own dialog keeps apart "
+          "from it (at " +
               Rectangle(banner.x, banner.y, banner.cx, banner.cy + 1) + " and " + Rectangle(Own("IDC_UPPER_LINE")) +
               "), so one covers part of the other",
           kShownWithWarning},
@@ -327,75 +337,84 @@ TEST(Checker, LayoutFindings) {
 }
 
 // What only looks wrong: measured in the dialog's fonts, as the platform
-// builds it under the plug-in's own dialog procedure.
+// builds it under the plug-in's own dialog procedure, in pixels and in the
+// dialog units of the script and the strings file's comments; every control
+// named as the script and the strings file name it.
+const char kLeftInEnglish[] =
+    "so it shows untranslated (from a strings file: an entry left empty, marked fuzzy or matching nothing in the "
+    "template, which the build names)";
+
 TEST(Checker, CosmeticFindings) {
     const std::string enable = "dialog control IDC_ENABLE \"Plug-in Winamp Quindle für jeden Titel einschalten\"";
-    const std::string label = "dialog control " + OwnNumber("IDC_START_LABEL") +
-                              " IDC_STATIC \"Jeden Titel an der Stelle starten, die unten gewählt ist\"";
+    const std::string label = "dialog control IDC_START_LABEL \"Jeden Titel an der Stelle starten, die unten gewählt "
+                              "ist\"";
     const std::string caption = "dialog caption at ";
     const std::string captionText = "\"Winamp Quindle: Einstellungen für das Überspringen der Titel\" is ";
+    const std::string maker = "Entwickelt und liebevoll gepflegt von The Quindle developers";
     ExpectFindings({
         {L"clean", {kShown}, 0},
         // Measured on each screen: the text, the room and the fonts grow by
-        // different steps.
+        // different steps, and so the units of the text a little.
         {L"text_too_wide",
-         {"warning: " + enable + " at 96 DPI: its text is 319 px wide, the control has room for 267 px, so its end is "
-          "cut off",
-          "warning: " + enable + " at 120 DPI: its text is 371 px wide, the control has room for 305 px, so its end is "
-          "cut off",
-          "warning: " + enable + " at 144 DPI: its text is 457 px wide, the control has room for 381 px, so its end is "
-          "cut off",
-          "warning: " + enable + " at 192 DPI: its text is 599 px wide, the control has room for 495 px, so its end is "
-          "cut off",
+         {"warning: " + enable + " at 96 DPI: its text is 319 px wide (182 dialog units), the control has room for "
+          "267 px (153 of its 162 dialog units), so its end is cut off",
+          "warning: " + enable + " at 120 DPI: its text is 371 px wide (186 dialog units), the control has room for "
+          "305 px (153 of its 162 dialog units), so its end is cut off",
+          "warning: " + enable + " at 144 DPI: its text is 457 px wide (183 dialog units), the control has room for "
+          "381 px (152 of its 162 dialog units), so its end is cut off",
+          "warning: " + enable + " at 192 DPI: its text is 599 px wide (184 dialog units), the control has room for "
+          "495 px (152 of its 162 dialog units), so its end is cut off",
           "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         // The header lines as the dialog procedure fills them from the translation's entries.
         {L"maker_too_wide",
-         {LineCut("IDC_MAKER", 96, "Entwickelt und liebevoll gepflegt von The Quindle developers", 294, 208),
-          LineCut("IDC_MAKER", 120, "Entwickelt und liebevoll gepflegt von The Quindle developers", 368, 238),
-          LineCut("IDC_MAKER", 144, "Entwickelt und liebevoll gepflegt von The Quindle developers", 433, 298),
-          LineCut("IDC_MAKER", 192, "Entwickelt und liebevoll gepflegt von The Quindle developers", 583, 386),
+         {LineCut("IDC_MAKER", 96, maker, 294, 168, 208, 119), LineCut("IDC_MAKER", 120, maker, 368, 184, 238, 119),
+          LineCut("IDC_MAKER", 144, maker, 433, 173, 298, 119), LineCut("IDC_MAKER", 192, maker, 583, 179, 386, 119),
           "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         {L"label_wraps",
-         {"warning: " + label + " at 96 DPI: its text takes 26 px in height, the control has 16 px, so its last lines "
-          "are cut off",
-          "warning: " + label + " at 120 DPI: its text takes 30 px in height, the control has 19 px, so its last lines "
-          "are cut off",
-          "warning: " + label + " at 144 DPI: its text takes 38 px in height, the control has 24 px, so its last lines "
-          "are cut off",
-          "warning: " + label + " at 192 DPI: its text takes 48 px in height, the control has 30 px, so its last lines "
-          "are cut off",
+         {"warning: " + label + " at 96 DPI: its text takes 26 px in height (16 dialog units), the control has 16 px "
+          "(its 10 dialog units), so its last lines are cut off",
+          "warning: " + label + " at 120 DPI: its text takes 30 px in height (16 dialog units), the control has 19 px "
+          "(its 10 dialog units), so its last lines are cut off",
+          "warning: " + label + " at 144 DPI: its text takes 38 px in height (16 dialog units), the control has 24 px "
+          "(its 10 dialog units), so its last lines are cut off",
+          "warning: " + label + " at 192 DPI: its text takes 48 px in height (16 dialog units), the control has 30 px "
+          "(its 10 dialog units), so its last lines are cut off",
           "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         {L"caption_too_wide",
-         {"warning: " + caption + "96 DPI: " + captionText + "388 px wide, the caption bar has room for 282 px, so its "
-          "end is cut off",
-          "warning: " + caption + "120 DPI: " + captionText + "499 px wide, the caption bar has room for 319 px, so its "
-          "end is cut off",
-          "warning: " + caption + "144 DPI: " + captionText + "599 px wide, the caption bar has room for 404 px, so its "
-          "end is cut off",
-          "warning: " + caption + "192 DPI: " + captionText + "789 px wide, the caption bar has room for 525 px, so its "
-          "end is cut off",
+         {"warning: " + caption + "96 DPI: " + captionText + "388 px wide (222 dialog units), the caption bar has "
+          "room for 282 px (161 of the dialog's 185 dialog units), so its end is cut off",
+          "warning: " + caption + "120 DPI: " + captionText + "499 px wide (250 dialog units), the caption bar has "
+          "room for 319 px (160 of the dialog's 185 dialog units), so its end is cut off",
+          "warning: " + caption + "144 DPI: " + captionText + "599 px wide (240 dialog units), the caption bar has "
+          "room for 404 px (162 of the dialog's 185 dialog units), so its end is cut off",
+          "warning: " + caption + "192 DPI: " + captionText + "789 px wide (243 dialog units), the caption bar has "
+          "room for 525 px (162 of the dialog's 185 dialog units), so its end is cut off",
           "{file}: passed with 4 warnings: the plug-in shows this translation"},
          0},
         {L"left_in_english",
-         {"warning: dialog control " + OwnNumber("IDC_SECONDS_LABEL") +
-              " IDC_STATIC \"seconds\": left in English, so it shows untranslated",
+         {std::string("warning: dialog control IDC_SECONDS_LABEL \"seconds\": left in English, ") + kLeftInEnglish,
+          kShownWithWarning},
+         0},
+        // The English of the translations' template, which the plug-in's own dialog lacks ("Отмена").
+        {L"cancel_in_english",
+         {std::string("warning: dialog control IDCANCEL \"Cancel\": left in English, ") + kLeftInEnglish,
           kShownWithWarning},
          0},
         // The date written date first is longer, which the screen of 125 % cuts.
         {L"date_before_time",
-         {"warning: string entry 2 (build-date line): \"Erstellt am %.2d.%.2d.%.4d um %.2d:%.2d:%.2d\" writes the "
-          "values 1 to 6 as \"Erstellt am 01.02.0003 um 04:05:06\", the plug-in's own as \"Build date: 01:02:03 "
-          "04/05/0006\", so the values may show in the wrong places: they go in as hour, minute, second, day, "
-          "month, year",
-          LineCut("IDC_BUILD_DATE", 120, "{date}", 241, 238),
+         {"warning: string entry 2 IDS_BUILD_DATE (build-date line): \"Erstellt am %.2d.%.2d.%.4d um "
+          "%.2d:%.2d:%.2d\" writes the values 1 to 6 as \"Erstellt am 01.02.0003 um 04:05:06\", the plug-in's own "
+          "as \"Build date: 01:02:03 04/05/0006\", so the values may show in the wrong places: they go in as hour, "
+          "minute, second, day, month, year",
+          LineCut("IDC_BUILD_DATE", 120, "{date}", 241, 121, 238, 119),
           "{file}: passed with 2 warnings: the plug-in shows this translation"},
          0},
         {L"names_in_english",
-         {"warning: string entry 4 (the name of IDC_TIMER_EDIT and IDC_TIMER_SPIN for screen readers): \"Seconds per "
-          "track\" is left in English, so a screen reader reads it in English",
+         {"warning: string entry 4 IDS_NAME_TIMER (the name of IDC_TIMER_EDIT and IDC_TIMER_SPIN for screen "
+          "readers): \"Seconds per track\" is left in English, so a screen reader reads it in English",
           kShownWithWarning},
          0},
         {L"unread_entries",
@@ -408,14 +427,36 @@ TEST(Checker, CosmeticFindings) {
     });
 }
 
+// Texts that a control shows other than meant: "&&" where an access key was
+// meant, one access key on two controls (the whole dialog shares them, group
+// boxes or not), a line break in a control of one line.
+TEST(Checker, AccessKeysAndLineBreaks) {
+    ExpectFindings({
+        {L"doubled_ampersand",
+         {"warning: dialog control IDCANCEL \"&&Abbrechen\": \"&&\" before a letter shows as a plain \"&\", so it "
+          "reads \"&Abbrechen\" (an access key is one \"&\" before its letter: \"&Abbrechen\")",
+          kShownWithWarning},
+         0},
+        {L"shared_access_key",
+         {"warning: dialog control IDC_FROM_POSITION \"ab &Position\": its access key Alt+P is that of IDC_ENABLE "
+          "\"&Plug-in einschalten\" too, so Alt+P moves between the two and chooses neither",
+          kShownWithWarning},
+         0},
+        {L"line_break",
+         {"warning: dialog control IDC_SECONDS_LABEL \"Sekunden,\\ndann\": its text holds a line break, in a "
+          "control of one line, so a box shows in its place",
+          kShownWithWarning},
+         0},
+    });
+}
+
 // A character that neither the dialog's font nor a font linked to it has
 // (the Wine prefix's fonts, host/wine.sh): a private-use one and one of the
 // Phags-pa script, in a label and in the caption.
 TEST(Checker, CharactersNoFontShows) {
     ExpectFindings({
         {L"no_glyph",
-         {"warning: dialog control " + OwnNumber("IDC_SECONDS_LABEL") +
-              " IDC_STATIC \"Sekunden \xEE\x80\x80\xEA\xA1\x80\": its text holds U+E000 "
+         {"warning: dialog control IDC_SECONDS_LABEL \"Sekunden \xEE\x80\x80\xEA\xA1\x80\": its text holds U+E000 "
           "\"\xEE\x80\x80\" and U+A840 \"\xEA\xA1\x80\", for which neither its font, DejaVu Sans, nor the font "
           "linked to it (IPAPGothic) has a glyph, so they show as empty boxes",
           kShownWithWarning},
@@ -732,10 +773,10 @@ TEST_F(HeaderLines, MeasuredAsFilled) {
     const std::wstring module = Fixture(L"date_too_wide");
     const CheckerRun run = RunChecker({L"--plugin", plugin, module});
     const std::string date = "Diese Fassung wurde erstellt um 12:05:09 am 03.07.2011";
-    EXPECT_EQ(Findings(run), WithFile({LineCut("IDC_BUILD_DATE", 96, date, 277, 208),
-                                       LineCut("IDC_BUILD_DATE", 120, date, 356, 238),
-                                       LineCut("IDC_BUILD_DATE", 144, date, 409, 298),
-                                       LineCut("IDC_BUILD_DATE", 192, date, 555, 386),
+    EXPECT_EQ(Findings(run), WithFile({LineCut("IDC_BUILD_DATE", 96, date, 277, 158, 208, 119),
+                                       LineCut("IDC_BUILD_DATE", 120, date, 356, 178, 238, 119),
+                                       LineCut("IDC_BUILD_DATE", 144, date, 409, 164, 298, 119),
+                                       LineCut("IDC_BUILD_DATE", 192, date, 555, 171, 386, 119),
                                        "{file}: passed with 4 warnings: the plug-in shows this translation"},
                                       module));
 }
@@ -764,6 +805,53 @@ TEST_F(HeaderLines, DatedByThePluginBesideTheChecker) {
     EXPECT_EQ(run.lines[3], std::string("build-date line: \"") + date +
                                 "\" (the release's time stamp: no gen_quindle.dll beside lngcheck.exe)");
     EXPECT_EQ(run.lines[1], "title line: \"Winamp Quindle Module v1.2.0.0\"");
+}
+
+// A line of the checker's as the guide may quote it: a verdict without the
+// file's path, the build-date line without where its date comes from.
+std::string AsQuoted(const std::string& line) {
+    static const std::regex verdict(R"(^\S+\.lng: )"), dateSource(R"(^(build-date line: ".*") \(.*\)$)");
+    if (std::regex_search(line, verdict)) return std::regex_replace(line, verdict, "FILE: ");
+    return std::regex_replace(line, dateSource, "$1");
+}
+
+// The guide's quoted checker lines, of its examples in code blocks: the
+// findings, the verdicts and what the plug-in shows (its template of those
+// lines, with WHERE and "\u2026", aside).
+std::vector<std::string> CheckerLinesOfTheGuide(const std::string& guide) {
+    static const std::regex finding(R"(^(error|warning): (file|dialog|string entry|string block|resource directory))"),
+        verdict(R"(^\S+\.lng: (passed|failed|refused|cannot be read|damaged))"),
+        shown(R"(^(language|title line|maker line|build-date line): )");
+    std::vector<std::string> lines;
+    std::istringstream text(guide);
+    bool inBlock = false;
+    for (std::string line; std::getline(text, line);) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line.compare(first, 3, "```") == 0) {
+            inBlock = !inBlock;
+            continue;
+        }
+        const bool placeholders = line.find("\u2026") != std::string::npos || line.find("0xNNNN") != std::string::npos;
+        if (inBlock && !placeholders &&
+            (std::regex_search(line, finding) || std::regex_search(line, verdict) || std::regex_search(line, shown)))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The guide's examples are the checker's own lines: a typical first attempt
+// (and the same refused), and a character no font shows, checked with a
+// plug-in dated as the other cases here.
+TEST_F(HeaderLines, TheGuideQuotesTheCheckersOwnLines) {
+    std::string guide;
+    ASSERT_TRUE(ReadFileBytes(FixtureFolder(L"guide", L"translating.md"), guide));
+    std::set<std::string> printed;
+    for (const wchar_t* name : {L"guide_first_attempt", L"guide_refused", L"no_glyph"})
+        for (const std::string& line : RunChecker({L"--plugin", plugin, Fixture(name)}).lines)
+            printed.insert(AsQuoted(line));
+    const std::vector<std::string> quoted = CheckerLinesOfTheGuide(guide);
+    EXPECT_EQ(quoted.size(), 24u);
+    for (const std::string& line : quoted) EXPECT_EQ(printed.count(AsQuoted(line)), 1u) << line;
 }
 
 }  // namespace

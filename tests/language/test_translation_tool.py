@@ -6,6 +6,7 @@ script.
 The tool's commands and the resource compiler come from the environment
 (tests/language/strings.cmake): QUINDLE_PYTHON, QUINDLE_WINDRES, QUINDLE_CC.
 """
+import codecs
 import os
 import re
 import subprocess
@@ -84,11 +85,47 @@ class Folder(unittest.TestCase):
 
 # --- The strings template ------------------------------------------------------
 
+# 12:05:09 UTC on 3 July 2011, and a later time.
+EPOCH, LATER = "1309694709", "1700000000"
+
+
+def without_creation_date(text):
+    return re.sub(r'(?m)^"POT-Creation-Date: [^"\n]*"\n', "", text)
+
+
 class StringsTemplate(Folder):
     def test_lang_holds_the_template_that_the_layout_gives(self):
-        self.assertEqual(run("pot", LAYOUT, CHANGES, self.path("made.pot")), (0, ""))
-        self.assertEqual(read(self.path("made.pot")), read(POT),
+        self.assertEqual(run("pot", LAYOUT, CHANGES, self.path("made.pot"), EPOCH), (0, ""))
+        # The date is the one the template's texts got when they last changed.
+        self.assertEqual(without_creation_date(read(self.path("made.pot"))), without_creation_date(read(POT)),
                          "lang/gen_quindle.pot is stale: ./build.sh pot makes it anew")
+        self.assertRegex(read(POT), r'\n"POT-Creation-Date: \d{4}-\d\d-\d\d \d\d:\d\d\+0000\\n"\n')
+
+    def test_the_header_names_the_version_the_date_and_where_to_send_a_translation(self):
+        self.assertEqual(run("pot", LAYOUT, CHANGES, self.path("made.pot"), EPOCH), (0, ""))
+        header = read(self.path("made.pot")).split("\n\n")[0].split("\n")
+        self.assertEqual(header[3:8], [
+            'msgid ""', 'msgstr ""', '"Project-Id-Version: gen_quindle 1.2.0.0\\n"',
+            '"Report-Msgid-Bugs-To: The Quindle developers, see docs/translating.md\\n"',
+            '"POT-Creation-Date: 2011-07-03 12:05+0000\\n"'])
+
+    def test_the_creation_date_stays_while_the_texts_do(self):
+        made = self.path("made.pot")
+        date = lambda: re.search(r'"POT-Creation-Date: ([^"]*)\\n"', read(made)).group(1)
+        self.assertEqual(run("pot", LAYOUT, CHANGES, made, EPOCH), (0, ""))
+        first = read(made)
+        # The same texts at a later time: the file as it was.
+        self.assertEqual(run("pot", LAYOUT, CHANGES, made, LATER), (0, ""))
+        self.assertEqual(read(made), first)
+        # A text changed: the later time.
+        write(self.path("changed.rc"), read(LAYOUT).replace('"Start pre playback"', '"Start playback at"'))
+        self.assertEqual(run("pot", self.path("changed.rc"), CHANGES, made, LATER), (0, ""))
+        self.assertEqual(date(), "2023-11-14 22:13+0000")
+        self.assertIn('msgid "Start playback at"', read(made))
+        # Made anew from nothing, the same bytes every time.
+        os.remove(made)
+        self.assertEqual(run("pot", LAYOUT, CHANGES, made, EPOCH), (0, ""))
+        self.assertEqual(read(made), first)
 
     def test_every_text_has_a_context_that_names_its_control(self):
         text = read(POT)
@@ -124,7 +161,7 @@ class StringsTemplate(Folder):
     def test_two_texts_under_one_name_are_refused(self):
         layout = read(LAYOUT).replace('"seconds", IDC_SECONDS_LABEL', '"seconds", IDC_HOTKEY_LABEL')
         write(self.path("twice.rc"), layout)
-        self.assertEqual(run("pot", self.path("twice.rc"), CHANGES, self.path("twice.pot")),
+        self.assertEqual(run("pot", self.path("twice.rc"), CHANGES, self.path("twice.pot"), EPOCH),
                          (1, "%s: more than one text for IDC_HOTKEY_LABEL: each text needs a name of its own\n"
                           % self.path("twice.rc")))
 
@@ -143,6 +180,18 @@ class StringsTemplate(Folder):
 # --- A strings file's script ---------------------------------------------------
 
 GERMAN = read(os.path.join(ROOT, "lang", "de.po"))
+POLISH_STRINGS = read(os.path.join(STRINGS, "pl.po"))
+
+
+def line_of(text, key):
+    """The line of `text` that a case's {key} stands for: the msgctxt line
+    of the entry of that name, else the first line that holds `key`."""
+    lines = text.split("\n")
+    for found in ([number for number, line in enumerate(lines, 1) if line.startswith('msgctxt "%s"' % key)],
+                  [number for number, line in enumerate(lines, 1) if key in line]):
+        if found:
+            return found[0]
+    raise AssertionError("no line holds %r" % key)
 
 
 class StringsFiles(Folder):
@@ -177,15 +226,15 @@ class StringsFiles(Folder):
         text = GERMAN.replace('msgstr "Abbrechen"', 'msgstr ""').replace(
             'msgctxt "IDC_FROM_POSITION"', '#, fuzzy\nmsgctxt "IDC_FROM_POSITION"')
         self.assertNotEqual(text.count("fuzzy"), GERMAN.count("fuzzy"))
-        code, said, script = self.script("de.po", text)
-        self.assertEqual((code, said), (0, ""))
+        code, _, script = self.script("de.po", text)
+        self.assertEqual(code, 0)
         self.assertTrue(script_line(script, 'CONTROL "Cancel", IDCANCEL,'))
         self.assertTrue(script_line(script, 'CONTROL "from position", IDC_FROM_POSITION,'))
 
     def test_a_text_that_the_template_lacks_is_dropped(self):
         text = GERMAN + '\nmsgctxt "IDC_NOTHING"\nmsgid "nothing"\nmsgstr "nichts"\n'
-        code, said, script = self.script("de.po", text)
-        self.assertEqual((code, said), (0, ""))
+        code, _, script = self.script("de.po", text)
+        self.assertEqual(code, 0)
         self.assertNotIn("nichts", read(script))
 
     def test_quotes_backslashes_and_ampersands_reach_the_module_as_written(self):
@@ -237,6 +286,106 @@ class StringsFiles(Folder):
                 line = text[:text.find(target)].count("\n") + 1 if target else 0
                 self.assertEqual((code, said), (1, expected.format(po=self.path(name), line=line) + "\n"))
 
+    # The mistakes translators make, each in the German file or, where an
+    # encoding is at stake, the Polish one (whose letters Western code pages
+    # lack): the exit code and every line the build says.
+    def test_mistakes_translators_make(self):
+        def german(*edits):
+            text = GERMAN
+            for old, new in zip(edits[::2], edits[1::2]):
+                self.assertIn(old, text)
+                text = text.replace(old, new, 1)
+            return ("de.po", text.encode("utf-8"))
+
+        def polish(data):
+            return ("pl.po", data)
+
+        # An editor that saves in Windows-1250 writes "?" for what the code page lacks.
+        in_cp1250 = POLISH_STRINGS.encode("cp1250", "replace")
+        cases = [
+            # (what, (file name, bytes), exit code, what the build says)
+            ("a fuzzy entry left in",
+             german('msgctxt "IDC_FROM_POSITION"', '#, fuzzy\nmsgctxt "IDC_FROM_POSITION"'), 0,
+             '{po}:{IDC_FROM_POSITION}: warning: IDC_FROM_POSITION "ab Position": fuzzy: not used until reviewed, '
+             'so the dialog shows the English "from position": check the text and remove its "#, fuzzy" line'),
+            ("a msgctxt edited", german('msgctxt "IDC_FROM_SECOND"', 'msgctxt "IDC_FROM_SECONDS"'), 0,
+             '{po}:{IDC_FROM_SECONDS}: warning: msgctxt "IDC_FROM_SECONDS" msgid "from second": this entry matches '
+             'nothing in the template, so its text "ab Sekunde" is not used; msgid "from second" is the '
+             'template\'s with msgctxt "IDC_FROM_SECOND"'),
+            ("a msgctxt left out", german('msgctxt "IDC_FROM_SECOND"\nmsgid "from second"', 'msgid "from second"'), 0,
+             '{po}:{"from second"}: warning: msgid "from second": this entry matches nothing in the template, so its '
+             'text "ab Sekunde" is not used; msgid "from second" is the template\'s with msgctxt "IDC_FROM_SECOND"'),
+            ("a msgctxt made up", german('msgctxt "IDC_FROM_SECOND"\nmsgid "from second"',
+                                         'msgctxt "IDC_FROM_SECCOND"\nmsgid "from the second"'), 0,
+             '{po}:{IDC_FROM_SECCOND}: warning: msgctxt "IDC_FROM_SECCOND" msgid "from the second": this entry '
+             'matches nothing in the template, so its text "ab Sekunde" is not used; the template has no msgctxt '
+             '"IDC_FROM_SECCOND" ("IDC_FROM_SECOND"?)'),
+            ("a msgid translated", german('msgid "from random position"', 'msgid "ab zufälliger Position"'), 0,
+             '{po}:{IDC_FROM_RANDOM}: warning: msgctxt "IDC_FROM_RANDOM" msgid "ab zufälliger Position": this '
+             'entry matches nothing in the template, so its text "ab zufälliger Position" is not used; the '
+             'template\'s IDC_FROM_RANDOM has msgid "from random position": a msgid stays the template\'s English '
+             '(./build.sh pot brings a file up to a changed template)'),
+            ("the translator's name not filled in",
+             german("Last-Translator: The Quindle developers", "Last-Translator: Automatically generated"), 0,
+             "{po}:{Last-Translator}: warning: header field 'Last-Translator' still says \"Automatically "
+             "generated\": put your name there"),
+            ("UTF-8 bytes under charset=ISO-8859-2",
+             polish(POLISH_STRINGS.replace("charset=UTF-8", "charset=ISO-8859-2").encode("utf-8")), 1,
+             '{po}:{Właściwości}: error: the header says charset=ISO-8859-2, but the file is UTF-8: there '
+             '"Winamp Quindle: Właściwości" would show as "Winamp Quindle: WĹaĹciwoĹci"; write charset=UTF-8 '
+             'in its header'),
+            ("Windows-1250 bytes under charset=UTF-8", polish(in_cp1250), 1,
+             '{po}:{Właściwości}:26: error: the file is not UTF-8, as its header says, but looks like Windows-1250 '
+             '(Central European), which reads "Winamp Quindle: Właściwości" there: save it as UTF-8, or write '
+             'charset=CP1250 in its header'),
+            ("charset=windows-1250", polish(in_cp1250.replace(b"charset=UTF-8", b"charset=windows-1250")), 0, ""),
+            ("charset=CP1250", polish(in_cp1250.replace(b"charset=UTF-8", b"charset=CP1250")), 0, ""),
+            ("a byte-order mark", polish(b"\xef\xbb\xbf" + POLISH_STRINGS.encode("utf-8")), 0, ""),
+            ("saved in UTF-16", polish(POLISH_STRINGS.encode("utf-16")), 1,
+             "{po}: error: the file is in UTF-16 (it starts with 0xFF 0xFE), which gettext does not read: save it "
+             "as UTF-8"),
+            ("an encoding gettext does not know",
+             polish(POLISH_STRINGS.replace("charset=UTF-8", "charset=polski").encode("utf-8")), 1,
+             "{po}:{Content-Type}: error: charset=polski in its header is no encoding gettext reads: save the "
+             "file as UTF-8 and write charset=UTF-8 there"),
+            ('"&&" before a word', german('msgstr "Abbrechen"', 'msgstr "&&Abbrechen"'), 0,
+             '{po}:{IDCANCEL}: warning: IDCANCEL "&&Abbrechen": "&&" shows as one "&", so it reads "&Abbrechen"; '
+             'to underline a letter as its access key, write one "&" before it ("&Abbrechen")'),
+            ('"&&" inside a word, as meant', german('msgstr "Abbrechen"', 'msgstr "Ab&&brechen"'), 0, ""),
+            ("two controls with the same access key",
+             german('msgstr "ab Sekunde"', 'msgstr "ab &Sekunde"',
+                    'msgstr "Jeden Titel starten"', 'msgstr "Jeden Titel &starten"'), 0,
+             '{po}:{IDC_FROM_SECOND}: warning: IDC_FROM_SECOND "ab &Sekunde": its access key Alt+S is that of '
+             'IDC_START_LABEL "Jeden Titel &starten" (line {IDC_START_LABEL}) too, so Alt+S moves between the two '
+             'and chooses neither: give one of them another letter'),
+            ("two controls with their own access keys",
+             german('msgstr "ab Sekunde"', 'msgstr "ab Se&kunde"',
+                    'msgstr "Jeden Titel starten"', 'msgstr "Jeden Titel &starten"'), 0, ""),
+            ("a line break in a text of one line",
+             german('msgstr "Sekunden, dann den nächsten"', 'msgstr "Sekunden,\\ndann den nächsten"'), 0,
+             '{po}:{IDC_SECONDS_LABEL}: warning: IDC_SECONDS_LABEL "Sekunden,\\ndann den nächsten": a line break '
+             'in a text of one line, so the control shows a box in its place: write the text on one line'),
+        ]
+        for what, (name, data), exit_code, expected in cases:
+            with self.subTest(what):
+                with open(self.path(name), "wb") as file:
+                    file.write(data)
+                script = self.path(name[:-3] + ".rc")
+                code, said = run("script", LAYOUT, CHANGES, POT, self.path(name), script)
+                # The Polish file's lines are the same in every encoding.
+                text = data.decode("utf-8", "replace") if name == "de.po" else POLISH_STRINGS
+                lines = {key: line_of(text, key) for key in re.findall(r"\{([^}]+)\}", expected) if key != "po"}
+                expected = re.sub(r"\{([^}]+)\}", lambda found: str(lines[found.group(1)])
+                                  if found.group(1) != "po" else self.path(name), expected)
+                self.assertEqual((code, said), (exit_code, expected + "\n" if expected else ""))
+                # A refused file gives no script; a taken one its texts.
+                if exit_code:
+                    self.assertFalse(os.path.exists(script))
+                elif name == "pl.po":
+                    self.assertEqual(script_line(script, "CAPTION"), 'CAPTION "Winamp Quindle: Właściwości"')
+                if os.path.exists(script):
+                    os.remove(script)
+
     def test_the_template_decides_which_texts_are_formats(self):
         # A file that lost its c-format flags is still checked as a format.
         text = GERMAN.replace("#, c-format\n", "").replace('msgstr "Entwickelt von %s"',
@@ -274,6 +423,79 @@ class StringsFiles(Folder):
             '"Language: de\\n"', '"Language: eo\\n"\n"X-Resource-Language: 0x8F, 0x01\\n"'))
         self.assertEqual((code, said), (0, ""))
         self.assertEqual(script_line(script, "LANGUAGE"), "LANGUAGE 0x8F, 0x01")
+
+
+# --- Bringing strings files up to the template (./build.sh pot) ------------------
+
+class Merging(Folder):
+    def changed_template(self):
+        """The template after "Start pre playback" became "Start playback at"."""
+        write(self.path("changed.rc"), read(LAYOUT).replace('"Start pre playback"', '"Start playback at"'))
+        self.assertEqual(run("pot", self.path("changed.rc"), CHANGES, self.path("changed.pot"), LATER), (0, ""))
+        return self.path("changed.rc"), self.path("changed.pot")
+
+    def test_a_changed_text_turns_fuzzy_with_its_old_english_and_the_build_says_so(self):
+        layout, pot = self.changed_template()
+        po = self.path("de.po")
+        write(po, GERMAN)
+        code, said = run("merge", pot, po)
+        self.assertEqual((code, said), (0, ""))
+        merged = read(po)
+        self.assertIn('#, fuzzy\n#| msgctxt "IDC_START_LABEL"\n#| msgid "Start pre playback"\n'
+                      'msgctxt "IDC_START_LABEL"\nmsgid "Start playback at"\nmsgstr "Jeden Titel starten"\n', merged)
+        self.assertIn('"POT-Creation-Date: 2023-11-14 22:13+0000\\n"', merged)
+        # The build leaves it out, naming the English it was translated from.
+        code, said = run("script", layout, CHANGES, pot, po, self.path("de.rc"))
+        self.assertEqual((code, said), (0, '%s:%d: warning: IDC_START_LABEL "Jeden Titel starten": fuzzy: not used '
+                                           'until reviewed, so the dialog shows the English "Start playback at" (the '
+                                           'English was "Start pre playback" when it was translated): check the '
+                                           'text and remove its "#, fuzzy" line\n'
+                                        % (po, line_of(merged, "IDC_START_LABEL"))))
+        self.assertEqual(script_line(self.path("de.rc"), 'CONTROL "Start playback at"'),
+                         layout_line("IDC_START_LABEL")[1].replace("Start pre playback", "Start playback at"))
+
+    def test_files_gettext_reads_only_once_mended_are_merged_so(self):
+        _, pot = self.changed_template()
+        polish = POLISH_STRINGS.encode("cp1250", "replace")
+        cases = [
+            # (what, bytes of the file, the charset the merged file names:
+            # msgmerge writes UTF-8 where the template holds what the file's
+            # own encoding lacks, the Cyrillic of a comment here)
+            ("a byte-order mark", b"\xef\xbb\xbf" + POLISH_STRINGS.encode("utf-8"), "UTF-8"),
+            ("charset=windows-1250", polish.replace(b"charset=UTF-8", b"charset=windows-1250"), "UTF-8"),
+        ]
+        for what, data, charset in cases:
+            with self.subTest(what):
+                po = self.path("pl.po")
+                with open(po, "wb") as file:
+                    file.write(data)
+                code, said = run("merge", pot, po)
+                self.assertEqual((code, said), (0, ""))
+                with open(po, "rb") as file:
+                    merged = file.read()
+                self.assertFalse(merged.startswith(b"\xef\xbb\xbf"))
+                self.assertIn(b'"Content-Type: text/plain; charset=%s\\n"' % charset.encode(), merged)
+                self.assertIn('msgstr "Winamp Quindle: Właściwości"'.encode(codecs.lookup(charset).name), merged)
+                self.assertIn(b'#| msgid "Start pre playback"\nmsgctxt "IDC_START_LABEL"', merged)
+
+    def test_a_file_gettext_cannot_read_stays_as_it_is(self):
+        _, pot = self.changed_template()
+        po, german = self.path("pl.po"), self.path("de.po")
+        data = POLISH_STRINGS.encode("cp1250", "replace")
+        with open(po, "wb") as file:
+            file.write(data)
+        write(german, GERMAN)
+        done = subprocess.run([PYTHON, TOOL, "merge", pot, po, german], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE)
+        # The other file is merged all the same.
+        self.assertEqual((done.returncode, done.stdout.decode(), done.stderr.decode()),
+                         (1, "Merged %s into %s: 17 translated messages, 1 fuzzy translation.\n" % (pot, german),
+                          '%s:%d:26: error: the file is not UTF-8, as its header says, but looks like Windows-1250 '
+                          '(Central European), which reads "Winamp Quindle: Właściwości" there: save it as UTF-8, or '
+                          'write charset=CP1250 in its header\n' % (po, line_of(POLISH_STRINGS, "Właściwości"))))
+        with open(po, "rb") as file:
+            self.assertEqual(file.read(), data)
+        self.assertIn("#| msgid \"Start pre playback\"", read(german))
 
 
 # --- The layout and its changes -------------------------------------------------
@@ -406,6 +628,19 @@ class LayoutChanges(Folder):
                       'WS_CHILD | UDS_AUTOBUDDY},\n'
                       '    {"IDOK", IDOK, 0x0080, nullptr, L"OK", 40, 40, 50, 14, '
                       'WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON},\n};\n', table)
+
+
+    def test_the_checker_gets_the_templates_texts_by_their_contexts(self):
+        write(self.path("small.rc"), SMALL)
+        write(self.path("small.changes"), 'IDC_ENABLE text "Än"\n')
+        self.assertEqual(run("texts", self.path("small.rc"), self.path("small.changes"), self.path("texts.h")),
+                         (0, ""))
+        self.assertIn('inline constexpr TTemplateText kTemplateTexts[] = {\n'
+                      '    {"IDD_PREFERENCES", L"Sm\\u00E4ll"},\n'
+                      '    {"IDC_ENABLE", L"\\u00C4n"},\n'
+                      '    {"IDOK", L"OK"},\n'
+                      '    {"IDS_TITLE_VERSION", L"%s v%s"},\n'
+                      '    {"IDS_MAKER_LINE", L"Made by %s"},\n};\n', read(self.path("texts.h")))
 
 
 # --- Compiling a script --------------------------------------------------------

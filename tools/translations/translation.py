@@ -5,19 +5,27 @@ The translations' layout is the plug-in's own dialog and string entries
 (res/gen_quindle.rc) with the few differences that lang/layout.changes names
 (tools/translations/layout.py reads both).
 
-  translation.py pot LAYOUT CHANGES OUT
+  translation.py pot LAYOUT CHANGES OUT EPOCH
       the strings template (lang/gen_quindle.pot) from the layout LAYOUT
       (res/gen_quindle.rc) with CHANGES (lang/layout.changes): every text with a
-      context naming its control and a comment with its room
+      context naming its control and a comment with its room; its version is
+      the version resource's, its creation date EPOCH (the release's time
+      stamp), kept from a template OUT whose texts are the same
+  translation.py merge POT PO...
+      brings each strings file PO up to the template POT (./build.sh pot)
   translation.py script LAYOUT CHANGES POT PO OUT
       the resource script of the strings file PO (lang/<code>.po): that layout
       with every text translated and the LANGUAGE of the file's Language:
-      header, once gettext's checks pass PO and PO merged into POT
+      header, once gettext's checks pass PO and PO merged into POT; warns of
+      the entries left out (fuzzy, or matching no text of the template) and
+      of texts a control shows other than meant
   translation.py layout LAYOUT CHANGES... OUT [--change LINE]...
       the resource script of the layout with each list of changes in turn and
       then each LINE, for the tests' fixtures
   translation.py table LAYOUT OUT
-      the layout as a C++ header, for the tests
+      the layout as a C++ header, for the checker and the tests
+  translation.py texts LAYOUT CHANGES OUT
+      the template's texts by their contexts as a C++ header, for the checker
   translation.py compile SCRIPT OUT --windres WINDRES --cc CC [-I DIR]...
       refuses a script that is not UTF-8 or lacks its code-page line, then
       compiles it with WINDRES; a failure gets one line of likely causes
@@ -26,15 +34,21 @@ The translations' layout is the plug-in's own dialog and string entries
 
 gettext does the rest: msgfmt --check refuses a broken strings file, msgmerge
 brings it up to the template, and Python's gettext reads what msgfmt wrote.
+Before them, tools/translations/strings_file.py reads the file as its
+translator saved it (its encoding, a byte-order mark, its entries' lines).
 """
 import difflib
+import filecmp
 import gettext
 import os
 import re
 import subprocess
 import sys
+import tempfile
+import time
 
 import layout as layouts
+from strings_file import Refusal, read_strings_file
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -170,10 +184,6 @@ LANGUAGE_BY_CODE = {code: (name, language) for code, name, language in LANGUAGES
 ENTRY_CONTROLS = {"IDS_TITLE_VERSION": "IDC_TITLE", "IDS_MAKER_LINE": "IDC_MAKER",
                   "IDS_BUILD_DATE": "IDC_BUILD_DATE"}
 
-class Refusal(Exception):
-    """A file the build does not take, with the message that says why."""
-
-
 # --- Texts in the strings file's notation ---------------------------------------
 
 def po_quote(text):
@@ -183,8 +193,14 @@ def po_quote(text):
 # --- The translations' layout ---------------------------------------------------
 
 class Message:
-    def __init__(self, line, context, text, comment, c_format):
+    """A text of the layout: its line in the script, its context (the name
+    of its control or entry), its English, the comment for its translator,
+    whether it is a C format, whether it is shown on one line, and whether
+    its control takes "&" as the mark of an access key."""
+
+    def __init__(self, line, context, text, comment, c_format, one_line, keys):
         self.line, self.context, self.text, self.comment, self.c_format = line, context, text, comment, c_format
+        self.one_line, self.keys = one_line, keys
 
 
 def control_kind(control_class, style):
@@ -196,6 +212,17 @@ def control_kind(control_class, style):
             if flag in style:
                 return kind
     return "control"
+
+
+def shows_text(control):
+    """Whether the control shows its text on one line, and whether it takes
+    "&" as the mark of an access key: a static or a button."""
+    flags = {flag.strip() for flag in control.style.split("|")}
+    if control.control_class == "0x0082":
+        return bool(flags & {"SS_CENTERIMAGE", "SS_SIMPLE", "SS_LEFTNOWORDWRAP"}), "SS_NOPREFIX" not in flags
+    if control.control_class == "0x0080":
+        return "BS_MULTILINE" not in flags, True
+    return False, False
 
 
 def translations_layout(layout_path, changes_path):
@@ -210,21 +237,24 @@ def translations_layout(layout_path, changes_path):
 
 def messages_of(layout):
     """The texts of the layout, in its order: the caption, each control's and
-    each string entry's, with what the strings file says of them."""
+    each string entry's, with what the strings file says of them. A caption
+    takes no "&"; an entry is shown by the header line it fills."""
     messages = [Message(layout.caption_number, layout.name, layout.caption_text,
                         "The title bar; room: the dialog's %d dialog units less the close box." % layout.size[2],
-                        False)]
+                        False, True, False)]
     for control in layout.controls:
         if control.text:
             kind = control_kind(control.control_class, control.style)
             room = "A %s; room: %d x %d dialog units." % (kind, control.place("cx"), control.place("cy"))
-            messages.append(Message(control.number, control.name, control.text, join(room, control.note()), False))
+            messages.append(Message(control.number, control.name, control.text, join(room, control.note()), False,
+                                    *shows_text(control)))
     for entry in layout.entries:
         control = layout.control(ENTRY_CONTROLS.get(entry.name, ""))
         room = "Shown in %s; room: %d dialog units." % (control.name, control.place("cx")) if control else ""
-        # The header lines' entries are formats; the names read to screen-reader users are plain texts.
+        # The header lines' entries are formats, shown on their lines; the names read to
+        # screen-reader users are plain texts, which no control shows.
         messages.append(Message(entry.number, entry.name, entry.text, join(room, entry.note()),
-                                entry.name in ENTRY_CONTROLS))
+                                entry.name in ENTRY_CONTROLS, *(shows_text(control) if control else (False, False))))
     return messages
 
 
@@ -238,29 +268,62 @@ def relative(path):
     return os.path.abspath(path) if inside.startswith("..") else inside.replace(os.sep, "/")
 
 
-def write_pot(layout_path, changes_path, out):
+def version_resource(path):
+    """The version and the maker that the version resource of the script at
+    `path` gives the plug-in: ("1.2.0.0", "The Quindle developers")."""
+    with open(path, encoding="utf-8") as file:
+        script = file.read()
+    version = re.search(r"^\s*FILEVERSION\s+(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)", script, re.M)
+    maker = re.search(r'^\s*VALUE\s+"CompanyName"\s*,\s*"([^"]*)"', script, re.M)
+    if not version or not maker:
+        raise Refusal("%s: no version resource with a FILEVERSION and a CompanyName" % path)
+    return ".".join(version.groups()), maker.group(1)
+
+
+CREATION_DATE = re.compile(r'^"POT-Creation-Date: [^"\n]*"\n', re.M)
+
+
+def without_creation_date(text):
+    return CREATION_DATE.sub("", text)
+
+
+def write_pot(layout_path, changes_path, out, epoch):
+    """The template of the layout, created at `epoch` (seconds since 1970,
+    the release's time stamp): a template at `out` that differs from it in
+    its date alone keeps its date, so that the date says when its texts
+    last changed, and the strings files merged with it keep theirs."""
     layout = translations_layout(layout_path, changes_path)
+    version, maker = version_resource(layout_path)
+    created = time.strftime("%Y-%m-%d %H:%M+0000", time.gmtime(int(epoch)))
     where = relative(layout_path)
     parts = ["# The texts of the Winamp Quindle Module's preferences dialog and of its\n"
              "# header lines, from %s with %s. Made by the\n"
              "# build; a translation is lang/<code>.po (docs/translating.md).\n" % (where, relative(changes_path)),
              'msgid ""\nmsgstr ""\n'
-             '"Project-Id-Version: gen_quindle\\n"\n'
-             '"Report-Msgid-Bugs-To: \\n"\n'
+             '"Project-Id-Version: gen_quindle %s\\n"\n'
+             '"Report-Msgid-Bugs-To: %s, see docs/translating.md\\n"\n'
+             '"POT-Creation-Date: %s\\n"\n'
              '"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n"\n'
              '"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n"\n'
              '"Language-Team: LANGUAGE <LL@li.org>\\n"\n'
              '"Language: \\n"\n'
              '"MIME-Version: 1.0\\n"\n'
              '"Content-Type: text/plain; charset=UTF-8\\n"\n'
-             '"Content-Transfer-Encoding: 8bit\\n"\n']
+             '"Content-Transfer-Encoding: 8bit\\n"\n' % (version, maker, created)]
     for message in messages_of(layout):
         entry = "\n#. %s\n#: %s:%d\n" % (message.comment, where, message.line)
         if message.c_format:
             entry += "#, c-format\n"
         entry += "msgctxt %s\nmsgid %s\nmsgstr \"\"\n" % (po_quote(message.context), po_quote(message.text))
         parts.append(entry)
-    write_if_changed(out, "".join(parts))
+    text = "".join(parts)
+    try:
+        with open(out, encoding="utf-8", newline="") as file:
+            if without_creation_date(file.read()) == without_creation_date(text):
+                return
+    except OSError:
+        pass
+    write_if_changed(out, text)
 
 
 def write_if_changed(path, text):
@@ -290,11 +353,12 @@ def language_of(code):
 POSITIONAL = re.compile(r"%\d+\$")
 
 
-def gettext_tool(command, quiet=False):
+def gettext_tool(command, quiet=False, named=lambda said: said):
     """Runs a gettext program from the project's folder, so that its messages
-    name the files as the project does; its complaints become a refusal."""
+    name the files as the project does (`named` turns a copy's name into its
+    file's); its complaints become a refusal."""
     done = subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    output = done.stdout.decode("utf-8", "replace")
+    output = named(done.stdout.decode("utf-8", "replace"))
     if done.returncode != 0:
         raise Refusal(output.rstrip("\n"))
     if not quiet:
@@ -302,7 +366,8 @@ def gettext_tool(command, quiet=False):
 
 
 def read_strings(pot, po, out):
-    """The translations of the strings file `po`, as gettext takes them.
+    """The strings file `po` as its translator wrote it, and its
+    translations as gettext takes them.
 
     msgfmt --check passes the file as it is (its messages name the
     translator's lines). Then its translations, fuzzy ones left out, are
@@ -311,8 +376,10 @@ def read_strings(pot, po, out):
     whose placeholders differ as fuzzy, which --use-fuzzy brings back to the
     check), and a text the template lacks is dropped."""
     base = os.path.splitext(os.path.abspath(out))[0]
-    gettext_tool(["msgfmt", "--check", "-o", os.devnull, relative(po)])
-    gettext_tool(["msgattrib", "--no-fuzzy", "-o", base + ".translated.po", relative(po)], quiet=True)
+    strings = read_strings_file(po, relative(po), base)
+    gettext_tool(["msgfmt", "--check", "-o", os.devnull, strings.path], named=strings.named)
+    gettext_tool(["msgattrib", "--no-fuzzy", "-o", base + ".translated.po", strings.path], quiet=True,
+                 named=strings.named)
     gettext_tool(["msgmerge", "--quiet", "--no-fuzzy-matching", "-o", base + ".merged.po",
                   base + ".translated.po", os.path.abspath(pot)], quiet=True)
     try:
@@ -320,12 +387,12 @@ def read_strings(pot, po, out):
     except Refusal as refusal:
         raise Refusal("%s: its entries checked as the template's C formats:\n%s" % (relative(po), refusal))
     with open(base + ".mo", "rb") as file:
-        return gettext.GNUTranslations(file)
+        return strings, gettext.GNUTranslations(file)
 
 
 def write_script(layout_path, changes_path, pot, po, out):
     layout = translations_layout(layout_path, changes_path)
-    strings = read_strings(pot, po, out)
+    source, strings = read_strings(pot, po, out)
     name = relative(po)
     headers = strings.info()
     code = os.path.basename(po).rsplit(".", 1)[0]
@@ -342,7 +409,9 @@ def write_script(layout_path, changes_path, pot, po, out):
         raise Refusal('%s: no LANGUAGE is known for "Language: %s": give it in the header, '
                       '"X-Resource-Language: 0x52, 0x01\\n" with the numbers of the language and its '
                       'region (docs/translating.md)' % (name, language))
-    for message in messages_of(layout):
+    messages = messages_of(layout)
+    texts = []
+    for message in messages:
         text = strings.pgettext(message.context, message.text)
         if message.c_format and POSITIONAL.search(text):
             raise Refusal('%s: %s "%s": the plug-in fills in its values in the order of "%s", and '
@@ -353,10 +422,142 @@ def write_script(layout_path, changes_path, pot, po, out):
         item = layout.caption if message.context == layout.name else \
             (layout.control(message.context) or layout.entry(message.context)).line
         item.set("text", layouts.rc_quote(text)[1:-1])
+        texts.append(text)
+    # In the file's order, as gettext's own.
+    for _, warning in sorted(entry_warnings(source, messages) + text_warnings(source, messages, texts),
+                             key=lambda warning: warning[0]):
+        print(warning, file=sys.stderr)
     layout.language = resource_language
     write_if_changed(out, layouts.script_text(layout, [
         "// Made by the build from %s, %s and %s: edit those, not this file."
         % (relative(po), relative(layout_path), relative(changes_path))]))
+
+
+# --- What the build tells a translator of a strings file -------------------------------
+
+# What msginit --no-translator leaves in the header until the translator
+# fills it in, which gettext lets pass (it warns of the template's own
+# "FULL NAME <EMAIL@ADDRESS>").
+UNFILLED_TRANSLATOR = ("Automatically generated",)
+
+
+def shown(text):
+    """A text as the strings file writes it, between its quotes."""
+    return po_quote(text)[1:-1]
+
+
+def entry_warnings(source, messages):
+    """The entries of `source` that the build leaves out: fuzzy ones, and
+    those that match no text of the template; and a header not filled in.
+    Each warning with its line."""
+    english = {(message.context, message.text): message.text for message in messages}
+    by_context = {message.context: message.text for message in messages}
+    by_text = {message.text: message.context for message in messages}
+    warnings = []
+    line, translator = source.header("Last-Translator")
+    if translator in UNFILLED_TRANSLATOR:
+        warnings.append((line, "%s:%d: warning: header field 'Last-Translator' still says \"%s\": put your name "
+                                     "there" % (source.name, line, translator)))
+    for entry in source.entries:
+        if not entry.msgstr or (entry.context is None and entry.msgid == ""):
+            continue
+        where = "%s:%d: warning: " % (source.name, entry.line)
+        key = (entry.context, entry.msgid)
+        if key in english and "fuzzy" in entry.flags:
+            was = ' (the English was "%s" when it was translated)' % shown(entry.previous) \
+                if entry.previous not in (None, entry.msgid) else ""
+            warnings.append((entry.line, '%s%s "%s": fuzzy: not used until reviewed, so the dialog shows the '
+                                         'English "%s"%s: check the text and remove its "#, fuzzy" line'
+                             % (where, entry.context, shown(entry.msgstr), shown(entry.msgid), was)))
+        elif key not in english:
+            warnings.append((entry.line, '%s%s: this entry matches nothing in the template, so its text "%s" is '
+                                         'not used%s' % (where, entry_name(entry), shown(entry.msgstr),
+                                                         unmatched_hint(entry, by_context, by_text))))
+    return warnings
+
+
+def entry_name(entry):
+    context = 'msgctxt "%s" ' % shown(entry.context) if entry.context is not None else ""
+    return '%smsgid "%s"' % (context, shown(entry.msgid))
+
+
+def unmatched_hint(entry, by_context, by_text):
+    """Which text of the template the entry was likely meant for."""
+    if entry.context in by_context:
+        return ('; the template\'s %s has msgid "%s": a msgid stays the template\'s English (./build.sh pot '
+                'brings a file up to a changed template)' % (entry.context, shown(by_context[entry.context])))
+    if entry.msgid in by_text:
+        return '; msgid "%s" is the template\'s with msgctxt "%s"' % (shown(entry.msgid), by_text[entry.msgid])
+    if entry.context is None:
+        return "; every text of the template has a msgctxt, the name of its control"
+    close = difflib.get_close_matches(entry.context, sorted(by_context), 1, 0.8)
+    return '; the template has no msgctxt "%s"%s' % (shown(entry.context), ' ("%s"?)' % close[0] if close else "")
+
+
+def access_key(text):
+    """The letter after a single "&", which the platform underlines and
+    Alt takes to the control, in lower case; None without one."""
+    at = 0
+    while at < len(text) - 1:
+        if text[at] == "&":
+            if text[at + 1] != "&":
+                return text[at + 1].lower()
+            at += 1
+        at += 1
+    return None
+
+
+def doubled_before_letter(text):
+    """Whether a "&&" (a plain "&") starts a word, where an access key was
+    meant ("&&Annulla"; "R&&B" is meant as it stands)."""
+    at = 0
+    while at < len(text) - 1:
+        if text[at] == "&":
+            if text[at + 1] == "&" and at + 2 < len(text) and text[at + 2].isalnum() and \
+                    (at == 0 or not text[at - 1].isalnum()):
+                return True
+            at += 1
+        at += 1
+    return False
+
+
+def as_drawn(text):
+    """A text as a control that takes "&" as the mark of an access key draws
+    it, the mark left out."""
+    return re.sub(r"&(.)", lambda found: found.group(1), text)
+
+
+def text_warnings(source, messages, texts):
+    """The translated texts of `source` that a control shows other than
+    meant: a plain "&" before a letter, an access key another text of the
+    dialog has too (the whole dialog shares them), a line break in a text of
+    one line. Each warning with its line."""
+    lines = {(entry.context, entry.msgid): entry.line for entry in source.entries}
+    warnings, keys = [], {}
+    for message, text in zip(messages, texts):
+        if text == message.text:
+            continue
+        line = lines.get((message.context, message.text), 0)
+        where = '%s:%d: warning: %s "%s": ' % (source.name, line, message.context, shown(text))
+        if message.one_line and "\n" in text:
+            warnings.append((line, where + "a line break in a text of one line, so the control shows a box in its "
+                                           "place: write the text on one line"))
+        if not message.keys:
+            continue
+        if doubled_before_letter(text):
+            warnings.append((line, where + '"&&" shows as one "&", so it reads "%s"; to underline a letter as its '
+                                           'access key, write one "&" before it ("%s")'
+                             % (shown(as_drawn(text)), shown(text.replace("&&", "&")))))
+        key = access_key(text)
+        if key in keys:
+            other, other_text, other_line = keys[key]
+            warnings.append((line, where + 'its access key Alt+%s is that of %s "%s" (line %d) too, so Alt+%s '
+                                           'moves between the two and chooses neither: give one of them another '
+                                           'letter' % (key.upper(), other, shown(other_text), other_line,
+                                                       key.upper())))
+        elif key:
+            keys[key] = (message.context, text, line)
+    return warnings
 
 
 def write_layout(layout_path, changes_paths, lines, out):
@@ -379,6 +580,52 @@ def write_table(layout_path, out):
     except layouts.LayoutError as error:
         raise Refusal(str(error))
     write_if_changed(out, layouts.table_text(layout, relative(layout_path)))
+
+
+def write_texts(layout_path, changes_path, out):
+    """The template's texts by their contexts as a C++ header, for the
+    checker: the English that a text left untranslated shows."""
+    layout = translations_layout(layout_path, changes_path)
+    rows = ['    {"%s", %s},' % (message.context, layouts.cpp_text(message.text)) for message in messages_of(layout)]
+    write_if_changed(out, "\n".join([
+        "// Made by the build from %s with %s: the texts of the translations'" % (relative(layout_path),
+                                                                                  relative(changes_path)),
+        "// template (lang/gen_quindle.pot) by their contexts (tools/translations/translation.py).",
+        "#pragma once",
+        "",
+        "struct TTemplateText {",
+        "    const char* context;  // IDC_HOTKEY_LABEL, IDS_MAKER_LINE: its control's or entry's name",
+        "    const wchar_t* english;",
+        "};",
+        "",
+        "inline constexpr TTemplateText kTemplateTexts[] = {"] + rows + ["};", ""]))
+
+
+def merge(pot, paths):
+    """Brings each strings file up to the template, as msgmerge does; with
+    --previous a fuzzy entry keeps the English it was translated from in
+    its "#|" lines. A file gettext cannot read is refused and left as it is."""
+    status = 0
+    for po in paths:
+        try:
+            with tempfile.TemporaryDirectory() as work:
+                strings = read_strings_file(po, relative(po), os.path.join(work, "file"))
+                merged = os.path.join(work, "merged.po")
+                gettext_tool(["msgmerge", "--quiet", "--previous", "-o", merged, strings.path,
+                              os.path.abspath(pot)], named=strings.named)
+                with open(merged, "rb") as file:
+                    data = file.read()
+                with open(po, "rb") as file:
+                    if file.read() != data:
+                        with open(po, "wb") as changed:
+                            changed.write(data)
+            done = subprocess.run(["msgfmt", "--statistics", "-o", os.devnull, po], stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT)
+            print("Merged %s into %s: %s" % (relative(pot), relative(po), done.stdout.decode("utf-8").strip()))
+        except Refusal as refusal:
+            print(refusal, file=sys.stderr)
+            status = 1
+    return status
 
 
 # --- Compiling a script ----------------------------------------------------
@@ -432,7 +679,7 @@ def known_names(script, cc, includes):
     """Every name the resource compiler knows in the script: the macros its
     preprocessor defines with the script's own includes."""
     command = [cc, "-E", "-dM", "-xc", "-DRC_INVOKED"] + ["-I" + d for d in includes] + [script]
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    done = subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     return {line.split()[1].split("(")[0] for line in done.stdout.decode("utf-8", "replace").splitlines()
             if line.startswith("#define ")}
 
@@ -472,18 +719,33 @@ def likely_causes(script, text_lines, number, compiler_output, names):
 
 
 def compile_script(script, out, windres, cc, includes):
+    """Its messages, the compiler's among them, name a script of the sources
+    as the project does (lang/pl.rc)."""
     with open(script, "rb") as file:
         data = file.read()
+    out, includes = os.path.abspath(out), [os.path.abspath(folder) for folder in includes]
+    script = relative(script)
     problems = script_problems(script, data)
     if problems:
         print("\n".join(problems), file=sys.stderr)
         return 1
-    command = [windres, "-O", "coff"] + ["-I" + d for d in includes] + [script, out]
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    # Into a file of its own first: the object stays as it is (and the module
+    # is not linked again) while the script compiles to the same bytes, and
+    # a failure leaves none behind.
+    made = out + ".new"
+    command = [windres, "-O", "coff"] + ["-I" + d for d in includes] + [script, made]
+    done = subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     output = done.stdout.decode("utf-8", "replace")
     sys.stderr.write(output)
     if done.returncode == 0:
+        if filecmp.cmp(made, out, shallow=False) if os.path.exists(out) else False:
+            os.remove(made)
+        else:
+            os.replace(made, out)
         return 0
+    for left in (made, out):
+        if os.path.exists(left):
+            os.remove(left)
     found = re.search(r"(?:^|: )(\S+?):(\d+): syntax error", output, re.M)
     if found:
         number = int(found.group(2))
@@ -504,7 +766,7 @@ def compile_script(script, out, windres, cc, includes):
 def main(arguments):
     command = arguments[0] if arguments else ""
     try:
-        if command == "pot" and len(arguments) == 4:
+        if command == "pot" and len(arguments) == 5:
             write_pot(*arguments[1:])
             return 0
         if command == "script" and len(arguments) == 6:
@@ -524,6 +786,11 @@ def main(arguments):
         if command == "table" and len(arguments) == 3:
             write_table(arguments[1], arguments[2])
             return 0
+        if command == "texts" and len(arguments) == 4:
+            write_texts(*arguments[1:])
+            return 0
+        if command == "merge" and len(arguments) >= 3:
+            return merge(arguments[1], arguments[2:])
         if command == "compile" and len(arguments) >= 4:
             options = {"--windres": None, "--cc": None}
             includes, rest = [], arguments[3:]

@@ -31,13 +31,16 @@
 #   those (and refuses a name it does not make).
 set(QUINDLE_FIXTURE_ROOT ${CMAKE_BINARY_DIR}/bin/fixtures)
 
-# quindle_layout_script(variable set name changes... [CHANGE line]...): the
-# script of the plug-in's own layout with the changes, written at configure
-# time (as the translations' scripts are) into the build tree; `variable`
-# gets its path. A change that no longer fits the layout stops the
-# configuration, naming its line.
+# quindle_layout_script(variable set name changes... [CHANGE line]... [AT_BUILD]):
+# the script of the plug-in's own layout with the changes, written into the
+# build tree; `variable` gets its path. Written at configure time, as the
+# translations' scripts are, for a script that a translation is built from;
+# with AT_BUILD by the build, for a fixture that is only compiled: the tool
+# starts once a script, and dozens of them would make every configuration
+# slow. A change that no longer fits the layout stops the configuration, or
+# the build, naming its line.
 function(quindle_layout_script variable set name)
-  cmake_parse_arguments(L "" "" "CHANGE" ${ARGN})
+  cmake_parse_arguments(L "AT_BUILD" "" "CHANGE" ${ARGN})
   quindle_sources(changes ${L_UNPARSED_ARGUMENTS})
   set(lines)
   foreach(line IN LISTS L_CHANGE)
@@ -45,8 +48,18 @@ function(quindle_layout_script variable set name)
   endforeach()
   set(script ${CMAKE_BINARY_DIR}/fixture_scripts/${set}/${name}.rc)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fixture_scripts/${set})
-  quindle_translation_tool(layout ${QUINDLE_LAYOUT} ${changes} ${script} ${lines})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changes})
+  if(L_AT_BUILD)
+    # The tool writes a script only when it changes; the touch keeps the
+    # rule from running again at every build after a change of its inputs.
+    add_custom_command(OUTPUT ${script}
+      COMMAND ${QUINDLE_PYTHON} ${QUINDLE_TRANSLATION_TOOL} layout ${QUINDLE_LAYOUT} ${changes} ${script} ${lines}
+      COMMAND ${CMAKE_COMMAND} -E touch_nocreate ${script}
+      DEPENDS ${QUINDLE_LAYOUT} ${changes} ${QUINDLE_TRANSLATION_TOOLS} ${PROJECT_SOURCE_DIR}/res/resource.h
+      VERBATIM)
+  else()
+    quindle_translation_tool(layout ${QUINDLE_LAYOUT} ${changes} ${script} ${lines})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changes})
+  endif()
   set(${variable} ${script} PARENT_SCOPE)
 endfunction()
 
@@ -99,7 +112,7 @@ function(quindle_fixture set)
       set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${included}")
     endif()
   elseif(kind STREQUAL "LAYOUT")
-    quindle_layout_script(script ${set} ${name} ${rest})
+    quindle_layout_script(script ${set} ${name} ${rest} AT_BUILD)
     quindle_resource_module(${target} ${folder}/${name} ${script})
   elseif(kind STREQUAL "TRANSLATION")
     quindle_sources(source ${rest})
